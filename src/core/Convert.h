@@ -1,0 +1,41 @@
+#pragma once
+// Conversions between texts and numbers or date-times, under the regional settings in force.
+// Every reader raises EConvertError with the platform's message and the text byte for byte.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/DateUtils.h"
+
+namespace core {
+
+// Number text: decimal digits, a minus sign if negative.
+std::string IntToStr(std::int64_t value);
+// Signed 32-bit integer; leading blanks and a plus or minus sign accepted. Anything else
+// (empty, trailing junk, out of range) raises "'%s' is not a valid integer value".
+int StrToInt(std::string_view text);
+// The same check without throwing: false where StrToInt would raise.
+bool TryStrToInt(std::string_view text, int& value);
+
+// Decimal number in the regional notation: optional sign, fraction after the regional
+// decimal separator, exponent E or e, blanks around ignored. Otherwise
+// "'%s' is not a valid floating point value".
+double StrToFloat(std::string_view text);
+bool TryStrToFloat(std::string_view text, double& value);
+// General format with 15 significant digits: 15, 2,5 (comma separator), 3,33333333333333,
+// 1E15, 1,5E-5; never "E+", never leading zeros in the exponent.
+std::string FloatToStr(double value);
+
+// Date-time text: the short date pattern; then, unless the time is 00:00:00 to the second,
+// one blank and the long time pattern. Never fractions of a second.
+std::string DateTimeToStr(TDateTime value);
+// Reads what DateTimeToStr writes, a date alone (midnight), a time without seconds and one- or
+// two-digit day, month and hour. Otherwise "'%s' is not a valid date and time".
+TDateTime StrToDateTime(std::string_view text);
+bool TryStrToDateTime(std::string_view text, TDateTime& value);
+
+// Text order: the bytes compared as unsigned codes, the shorter first when one is the
+// beginning of the other. Negative, zero or positive.
+int CompareStr(std::string_view a, std::string_view b);
+
+}  // namespace core

@@ -1,0 +1,38 @@
+#pragma once
+// Dates and times as whole milliseconds, so that comparisons are exact: one second before
+// midnight is before midnight, whatever the day.
+#include <cstdint>
+#include <compare>
+
+namespace core {
+
+struct TDateTime {
+  // Milliseconds since 0001-01-01 00:00:00.000 (proleptic Gregorian calendar, local time).
+  std::int64_t Ms = 0;
+  auto operator<=>(const TDateTime&) const = default;
+};
+
+constexpr int MinYear = 1;
+constexpr int MaxYear = 9999;
+
+bool IsValidDate(int year, int month, int day);
+bool IsValidTime(int hour, int minute, int second, int ms);
+// Throws EConvertError for an impossible date or time.
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int ms);
+void DecodeDate(TDateTime dt, int& year, int& month, int& day);
+void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& ms);
+
+TDateTime DateOf(TDateTime dt);  // the same day at 00:00:00.000
+
+// Today at 00:00:00 from the local clock, unless a test fixed "today".
+TDateTime Date();
+void SetTodayForTesting(int year, int month, int day);
+void ClearTodayForTesting();
+
+int DayOfWeek(TDateTime dt);     // Sunday 1, Monday 2, ... Saturday 7
+int DayOf(TDateTime dt);         // day of the month, 1 to 31
+int DayOfTheYear(TDateTime dt);  // 1 for 1 January
+TDateTime IncDay(TDateTime dt, int days = 1);  // days on (negative: back), time kept
+
+}  // namespace core

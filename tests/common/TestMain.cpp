@@ -1,0 +1,62 @@
+#include "common/TestMain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// Every test starts in a fresh empty working folder, removed again afterwards: the program
+// opens its files by bare name, and no test may see another's files.
+class FreshFolderPerTest : public testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const testing::TestInfo&) override {
+    char pattern[] = "/tmp/prokat-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    folder_ = made;
+    std::filesystem::current_path(folder_);
+  }
+  void OnTestEnd(const testing::TestInfo&) override {
+    std::filesystem::current_path("/");
+    std::error_code ignored;
+    // Tests may leave read-only files and folders behind; make them removable first.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(folder_, ignored))
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace
+
+const char* TestDataDir() { return PROKAT_TEST_DATA; }
+
+void WriteFileBytes(const char* name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> ReadFileBytes(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  PrepareTestProcess(argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshFolderPerTest);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,3 @@
+#include "common/TestMain.h"
+
+void PrepareTestProcess(int&, char**) {}

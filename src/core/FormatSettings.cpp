@@ -1,0 +1,231 @@
+#include "core/FormatSettings.h"
+
+#include <QLocale>
+#include <QString>
+#include <cstdlib>
+#include <string>
+
+#include "core/CodePage.h"
+
+namespace core {
+
+namespace {
+
+TFormatSettings& Current() {
+  static TFormatSettings settings;
+  return settings;
+}
+
+TFormatSettings Russian() { return TFormatSettings{}; }
+
+// The Windows ANSI code page of a language (ISO 639 code). Languages that Windows writes in
+// no 8-bit code page of its own (Chinese, Japanese, Hindi...) get Windows-1252.
+int LanguageCodePage(std::string_view lang) {
+  static constexpr struct {
+    const char* lang;
+    int codePage;
+  } kTable[] = {
+      {"cs", 1250}, {"pl", 1250}, {"hu", 1250}, {"sk", 1250}, {"sl", 1250}, {"hr", 1250},
+      {"ro", 1250}, {"sq", 1250}, {"bs", 1250}, {"sr", 1250}, {"ru", 1251}, {"uk", 1251},
+      {"be", 1251}, {"bg", 1251}, {"mk", 1251}, {"kk", 1251}, {"ky", 1251}, {"tt", 1251},
+      {"mn", 1251}, {"ba", 1251}, {"tg", 1251}, {"el", 1253}, {"tr", 1254}, {"az", 1254},
+      {"uz", 1254}, {"he", 1255}, {"iw", 1255}, {"yi", 1255}, {"ar", 1256}, {"fa", 1256},
+      {"ur", 1256}, {"ps", 1256}, {"et", 1257}, {"lv", 1257}, {"lt", 1257}, {"vi", 1258},
+      {"th", 874},
+  };
+  for (const auto& entry : kTable)
+    if (lang == entry.lang) return entry.codePage;
+  return 1252;
+}
+
+// A locale text in the code page; characters the code page cannot hold are left out.
+std::string ToCodePage(const QString& text, int codePage) {
+  std::string out;
+  for (QChar ch : text) {
+    char16_t unit = ch.unicode();
+    if (ch.isSpace()) unit = u' ';
+    std::string byte;
+    if (UnicodeToAnsi(std::u16string_view(&unit, 1), byte, codePage)) out += byte;
+  }
+  return out;
+}
+
+// Qt's date-format notation to the Windows notation used here: d, dd, M, MM, yyyy; texts in
+// quotes and names of days or months are dropped, a year always gets four digits.
+std::string ConvertDatePattern(const QString& qt, int codePage, char& separator) {
+  std::string out;
+  separator = 0;
+  bool quoted = false;
+  for (qsizetype i = 0; i < qt.size();) {
+    const QChar ch = qt[i];
+    if (ch == u'\'') {
+      quoted = !quoted;
+      ++i;
+      continue;
+    }
+    qsizetype run = 1;
+    while (i + run < qt.size() && qt[i + run] == ch) ++run;
+    if (!quoted && (ch == u'd' || ch == u'M' || ch == u'y')) {
+      if (ch == u'y')
+        out += "yyyy";
+      else
+        out += std::string(run >= 2 ? 2 : 1, static_cast<char>(ch.unicode()));
+    } else if (!quoted && !ch.isLetter()) {
+      const std::string text = ToCodePage(qt.mid(i, run), codePage);
+      if (separator == 0 && !text.empty() && text[0] != ' ') separator = text[0];
+      out += text;
+    }
+    i += run;
+  }
+  if (separator == 0) separator = '/';
+  return out;
+}
+
+// Qt's time-format notation to the Windows one: H/HH 24-hour, h/hh 12-hour, mm, ss, tt. Qt's
+// h is a 24-hour hour unless the pattern has an AM/PM marker; time zones are dropped.
+std::string ConvertTimePattern(const QString& qt, int codePage, char& separator) {
+  const bool twelveHour =
+      qt.contains(u"AP", Qt::CaseInsensitive) || qt.contains(u'A') || qt.contains(u'a');
+  std::string out;
+  separator = 0;
+  bool quoted = false;
+  for (qsizetype i = 0; i < qt.size();) {
+    const QChar ch = qt[i];
+    if (ch == u'\'') {
+      quoted = !quoted;
+      ++i;
+      continue;
+    }
+    qsizetype run = 1;
+    while (i + run < qt.size() && qt[i + run] == ch) ++run;
+    const std::size_t width = run >= 2 ? 2 : 1;
+    if (quoted) {
+    } else if (ch == u'h' || ch == u'H') {
+      out += std::string(width, twelveHour && ch == u'h' ? 'h' : 'H');
+    } else if (ch == u'm' || ch == u's') {
+      out += std::string(2, static_cast<char>(ch.unicode()));
+    } else if (ch == u'A' || ch == u'a') {
+      out += "tt";
+      if (i + run < qt.size() && (qt[i + run] == u'P' || qt[i + run] == u'p')) ++run;
+    } else if (!ch.isLetter()) {
+      const std::string text = ToCodePage(qt.mid(i, run), codePage);
+      if (separator == 0 && !text.empty() && text[0] != ' ') separator = text[0];
+      out += text;
+    }
+    i += run;
+  }
+  // Trim the blanks the dropped parts (time zone) leave behind.
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  while (!out.empty() && out.front() == ' ') out.erase(out.begin());
+  const bool separated = separator != 0;
+  if (separator == 0) separator = ':';
+  // Locales that spell the time with words between the fields (Japanese, Thai...) get the plain
+  // form of their clock instead.
+  bool plain = out.find("mm") != std::string::npos && out.find("ss") != std::string::npos &&
+               separated && out.find(std::string(1, separator) + "mm") != std::string::npos;
+  for (char c : out)
+    if (static_cast<unsigned char>(c) >= 0x80) plain = false;
+  if (!plain) {
+    separator = ':';
+    out = twelveHour ? "h:mm:ss tt" : "HH:mm:ss";
+  }
+  return out;
+}
+
+struct LocaleName {
+  std::string lang;       // "ru"
+  std::string territory;  // "RU"
+};
+
+LocaleName ParseName(std::string_view name) {
+  const std::size_t cut = name.find_first_of(".@");
+  if (cut != std::string_view::npos) name = name.substr(0, cut);
+  LocaleName parsed;
+  const std::size_t underscore = name.find('_');
+  parsed.lang = std::string(name.substr(0, underscore));
+  if (underscore != std::string_view::npos)
+    parsed.territory = std::string(name.substr(underscore + 1));
+  return parsed;
+}
+
+const char* Variable(const char* category) {
+  for (const char* name : {"LC_ALL", category, "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return "";
+}
+
+}  // namespace
+
+const TFormatSettings& FormatSettings() { return Current(); }
+
+void SetFormatSettings(const TFormatSettings& settings) { Current() = settings; }
+
+TFormatSettings LocaleFormatSettings(std::string_view localeName) {
+  const LocaleName name = ParseName(localeName);
+  if (name.lang.empty() || name.lang == "C" || name.lang == "POSIX" || name.lang == "ru")
+    return Russian();
+  TFormatSettings s;
+  if (name.lang == "en" && name.territory == "US") {
+    s.ShortDateFormat = "M/d/yyyy";
+    s.DateSeparator = '/';
+    s.LongTimeFormat = "h:mm:ss tt";
+    s.TimeSeparator = ':';
+    s.TimeAMString = "AM";
+    s.TimePMString = "PM";
+    s.DecimalSeparator = '.';
+    s.CodePage = 1252;
+    return s;
+  }
+  if (name.lang == "en" && name.territory == "GB") {
+    s.ShortDateFormat = "dd/MM/yyyy";
+    s.DateSeparator = '/';
+    s.LongTimeFormat = "HH:mm:ss";
+    s.TimeSeparator = ':';
+    s.DecimalSeparator = '.';
+    s.CodePage = 1252;
+    return s;
+  }
+  if (name.lang == "de" && name.territory == "DE") {
+    s.ShortDateFormat = "dd.MM.yyyy";
+    s.DateSeparator = '.';
+    s.LongTimeFormat = "HH:mm:ss";
+    s.TimeSeparator = ':';
+    s.DecimalSeparator = ',';
+    s.CodePage = 1252;
+    return s;
+  }
+  const QString qtName =
+      QString::fromStdString(name.territory.empty() ? name.lang : name.lang + "_" + name.territory);
+  const QLocale locale(qtName);
+  if (locale.language() == QLocale::C) return Russian();  // a name Qt does not know
+  s.CodePage = LanguageCodePage(name.lang);
+  s.ShortDateFormat =
+      ConvertDatePattern(locale.dateFormat(QLocale::ShortFormat), s.CodePage, s.DateSeparator);
+  s.LongTimeFormat =
+      ConvertTimePattern(locale.timeFormat(QLocale::LongFormat), s.CodePage, s.TimeSeparator);
+  if (s.LongTimeFormat.find("tt") != std::string::npos) {
+    s.TimeAMString = ToCodePage(locale.amText(), s.CodePage);
+    s.TimePMString = ToCodePage(locale.pmText(), s.CodePage);
+    if (s.TimeAMString.empty() || s.TimePMString.empty()) {
+      s.TimeAMString = "AM";
+      s.TimePMString = "PM";
+    }
+  }
+  const std::string decimal = ToCodePage(locale.decimalPoint(), s.CodePage);
+  s.DecimalSeparator = decimal.size() == 1 ? decimal[0] : '.';
+  return s;
+}
+
+TFormatSettings ProcessFormatSettings() {
+  const TFormatSettings time = LocaleFormatSettings(Variable("LC_TIME"));
+  const TFormatSettings numeric = LocaleFormatSettings(Variable("LC_NUMERIC"));
+  const TFormatSettings ctype = LocaleFormatSettings(Variable("LC_CTYPE"));
+  TFormatSettings s = time;
+  s.DecimalSeparator = numeric.DecimalSeparator;
+  s.CodePage = ctype.CodePage;
+  return s;
+}
+
+}  // namespace core

@@ -1,0 +1,121 @@
+#include "ui/Application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <algorithm>
+
+#include "core/Errors.h"
+#include "ui/Controls.h"
+#include "ui/Forms.h"
+
+namespace ui {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+std::string& ExeNameForTesting() {
+  static std::string name;
+  return name;
+}
+
+}  // namespace
+
+std::string ErrorBoxText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+    text += '.';
+  return text;
+}
+
+std::string TitleOfProgramFile(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  name = name.substr(0, name.find('.'));
+  // The file name is UTF-8 here; the case change works on characters, not bytes.
+  const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  if (text.isEmpty()) return {};
+  return FromQt(text.left(1) + text.mid(1).toLower());
+}
+
+TApplication::TApplication(int& argc, char** argv) {
+  if (QApplication::instance() == nullptr)
+    qtApplication_ = std::make_unique<QApplication>(argc, argv);
+  // The main window's close ends the program, whatever other windows are about.
+  QApplication::setQuitOnLastWindowClosed(false);
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  // Newest first, so that a dialog goes before the window it was made for.
+  while (!forms_.empty()) {
+    TForm* form = forms_.back();
+    forms_.pop_back();
+    delete form;
+  }
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::Adopt(TForm* form) { forms_.push_back(form); }
+
+void TApplication::Created(TForm* form) {
+  if (mainForm_ == nullptr) mainForm_ = form;
+}
+
+void TApplication::Run() {
+  if (mainForm_ == nullptr) return;
+  mainForm_->Show();
+  QApplication::exec();
+}
+
+void TApplication::Terminate() { QApplication::exit(0); }
+
+std::string TApplication::Title() const {
+  if (!ExeNameForTesting().empty()) return TitleOfProgramFile(ExeNameForTesting());
+  return TitleOfProgramFile(QApplication::applicationFilePath().toStdString());
+}
+
+void TApplication::SetExeNameForTesting(std::string path) { ExeNameForTesting() = std::move(path); }
+
+void TApplication::Fire(const TNotifyEvent& event, TObject* sender) noexcept {
+  if (event) Guard(sender, [&] { event(sender); });
+}
+
+void TApplication::HandleException(TObject* sender, std::exception_ptr failure) noexcept {
+  std::string message;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const core::Exception& e) {
+    message = e.Message();
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "Unknown exception";
+  }
+  try {
+    if (OnException)
+      OnException(sender, message);
+    else
+      ShowException(message);
+  } catch (...) {
+    // A failing report must not take the program down; there is nothing left to tell.
+  }
+}
+
+void TApplication::ShowException(std::string_view message) {
+  QPointer<QWidget> active = QApplication::activeWindow();
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  QMessageBox box(QMessageBox::Critical, ToQt(Title()), ToQt(ErrorBoxText(message)),
+                  QMessageBox::Ok);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  if (active) {
+    active->activateWindow();
+    if (focused && focused->window() == active) focused->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,222 @@
+#include "ui/Controls.h"
+
+#include <QValidator>
+
+#include "core/CodePage.h"
+#include "ui/Application.h"
+#include "ui/Forms.h"
+
+namespace ui {
+
+QString ToQt(std::string_view ansi) {
+  const std::u16string text = core::AnsiToUnicode(ansi);
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+std::string FromQt(const QString& text) {
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                  static_cast<std::size_t>(text.size()));
+  std::string bytes;
+  if (core::UnicodeToAnsi(units, bytes)) return bytes;
+  bytes.clear();
+  std::string one;
+  for (char16_t ch : units)
+    if (core::IsAnsiChar(ch) && core::UnicodeToAnsi(std::u16string_view(&ch, 1), one)) bytes += one;
+  return bytes;
+}
+
+namespace {
+
+// Refuses any text holding a character that the code page cannot hold.
+class CodePageValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (QChar ch : input)
+      if (!core::IsAnsiChar(ch.unicode())) return Invalid;
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
+// --- TButton ---
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  setAutoDefault(false);
+  setDefault(false);
+  connect(this, &QPushButton::clicked, this, [this] { Pressed(); });
+}
+
+std::string TButton::Caption() const { return FromQt(text()); }
+void TButton::SetCaption(std::string_view caption) { setText(ToQt(caption)); }
+int TButton::ModalResult() const { return property("modalResult").toInt(); }
+void TButton::SetModalResult(int result) { setProperty("modalResult", result); }
+bool TButton::Cancel() const { return property("cancel").toBool(); }
+void TButton::SetCancel(bool cancel) { setProperty("cancel", cancel); }
+
+void TButton::Click() {
+  if (isEnabled() && isVisible()) Pressed();
+}
+
+void TButton::Pressed() {
+  if (const int result = ModalResult(); result != 0)
+    if (TForm* form = ParentForm(this)) form->SetModalResult(result);
+  Application->Fire(OnClick, this);
+}
+
+// --- TCheckBox ---
+
+TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent) {
+  connect(this, &QCheckBox::toggled, this, [this] { Application->Fire(OnClick, this); });
+}
+
+std::string TCheckBox::Caption() const { return FromQt(text()); }
+void TCheckBox::SetCaption(std::string_view caption) { setText(ToQt(caption)); }
+
+// --- TComboBox ---
+
+namespace {
+
+class ComboStrings : public TStrings {
+ public:
+  explicit ComboStrings(QComboBox* box) : box_(box) {}
+  int Count() const override { return box_->count(); }
+  std::string Strings(int index) const override { return FromQt(box_->itemText(index)); }
+  void SetStrings(int index, std::string_view text) override {
+    box_->setItemText(index, ToQt(text));
+  }
+  int Add(std::string_view text) override {
+    box_->addItem(ToQt(text));
+    return box_->count() - 1;
+  }
+  void Insert(int index, std::string_view text) override { box_->insertItem(index, ToQt(text)); }
+  void Delete(int index) override { box_->removeItem(index); }
+  void Clear() override { box_->clear(); }
+
+ private:
+  QComboBox* box_;
+};
+
+}  // namespace
+
+TComboBox::TComboBox(QWidget* parent)
+    : QComboBox(parent), items_(std::make_unique<ComboStrings>(this)) {
+  setEditable(false);
+  setInsertPolicy(QComboBox::NoInsert);
+  connect(this, &QComboBox::activated, this, [this] { Application->Fire(OnChange, this); });
+}
+
+TComboBox::~TComboBox() = default;
+
+void TComboBox::SetItemIndex(int index) {
+  setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+std::string TComboBox::Text() const {
+  return currentIndex() < 0 ? std::string() : FromQt(currentText());
+}
+
+// --- TListBox ---
+
+class TListBox::ByCode {
+ public:
+  explicit ByCode(TListBox* box) : box_(box) { ++box_->byCode_; }
+  ~ByCode() { --box_->byCode_; }
+  ByCode(const ByCode&) = delete;
+  ByCode& operator=(const ByCode&) = delete;
+
+ private:
+  TListBox* box_;
+};
+
+class ListBoxStrings : public TStrings {
+ public:
+  explicit ListBoxStrings(TListBox* box) : box_(box) {}
+  int Count() const override { return box_->count(); }
+  std::string Strings(int index) const override { return FromQt(box_->item(index)->text()); }
+  void SetStrings(int index, std::string_view text) override {
+    TListBox::ByCode code(box_);
+    box_->item(index)->setText(ToQt(text));
+  }
+  int Add(std::string_view text) override {
+    TListBox::ByCode code(box_);
+    box_->addItem(ToQt(text));
+    return box_->count() - 1;
+  }
+  void Insert(int index, std::string_view text) override {
+    TListBox::ByCode code(box_);
+    box_->insertItem(index, ToQt(text));
+  }
+  void Delete(int index) override {
+    TListBox::ByCode code(box_);
+    delete box_->takeItem(index);
+  }
+  void Clear() override {
+    TListBox::ByCode code(box_);
+    box_->clear();
+  }
+
+ private:
+  TListBox* box_;
+};
+
+TListBox::TListBox(QWidget* parent)
+    : QListWidget(parent), items_(std::make_unique<ListBoxStrings>(this)) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+    if (byCode_ == 0) Application->Fire(OnClick, this);
+  });
+}
+
+TListBox::~TListBox() = default;
+
+int TListBox::ItemIndex() const {
+  const QList<QListWidgetItem*> selected = selectedItems();
+  return selected.isEmpty() ? -1 : row(selected.front());
+}
+
+void TListBox::SetItemIndex(int index) {
+  ByCode code(this);
+  if (index >= 0 && index < count()) {
+    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  } else {
+    clearSelection();
+    setCurrentRow(-1);
+  }
+}
+
+void TListBox::focusInEvent(QFocusEvent* event) {
+  // Gaining the focus may make an item current; that is not the user's choice.
+  ByCode code(this);
+  QListWidget::focusInEvent(event);
+}
+
+// --- TEdit ---
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  setValidator(new CodePageValidator(this));
+  connect(this, &QLineEdit::textChanged, this, [this] { Application->Fire(OnChange, this); });
+}
+
+std::string TEdit::Text() const { return FromQt(text()); }
+
+void TEdit::SetText(std::string_view text) {
+  const QString value = ToQt(text);
+  if (value != this->text()) setText(value);
+}
+
+// --- TLabel ---
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
+
+std::string TLabel::Caption() const { return FromQt(text()); }
+
+void TLabel::SetCaption(std::string_view caption) {
+  setText(ToQt(caption));
+  const QVariant autoSize = property("autoSize");
+  if (!autoSize.isValid() || autoSize.toBool()) adjustSize();
+}
+
+}  // namespace ui

@@ -1,0 +1,141 @@
+#pragma once
+// The controls the windows use, each a Qt widget made by the layout (a promoted widget of the
+// .ui file) with the properties and events the windows expect. Texts are bytes in the code
+// page; the conversion to and from Unicode happens here.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ui/Classes.h"
+
+namespace ui {
+
+// Push button. Layout settings: modalResult (int) and cancel (bool) as dynamic properties.
+// A click, by the user or by Click(), first sets the button's modal result on its form (when
+// not mrNone), then runs OnClick in the guard; a modal form closes when that returns. The
+// button is never a default button: Enter does not press it.
+class TButton : public QPushButton, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TButton(QWidget* parent = nullptr);
+
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
+  int ModalResult() const;
+  void SetModalResult(int result);
+  bool Cancel() const;
+  void SetCancel(bool cancel);
+  bool Enabled() const { return isEnabled(); }
+  void SetEnabled(bool enabled) { setEnabled(enabled); }
+
+  // Presses the button as a user would (nothing when it is disabled).
+  void Click();
+
+  TNotifyEvent OnClick;
+
+ private:
+  void Pressed();
+};
+
+// Check box. OnClick runs whenever Checked changes, by the user or by SetChecked.
+class TCheckBox : public QCheckBox, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TCheckBox(QWidget* parent = nullptr);
+
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
+  bool Checked() const { return isChecked(); }
+  void SetChecked(bool checked) { setChecked(checked); }
+
+  TNotifyEvent OnClick;
+};
+
+// Drop-down list without typing. ItemIndex is the chosen item or -1; Text its text, or empty
+// when nothing is chosen. OnChange runs when the user picks an item, not when code sets one.
+class TComboBox : public QComboBox, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TComboBox(QWidget* parent = nullptr);
+  ~TComboBox() override;
+
+  TStrings& Items() { return *items_; }
+  const TStrings& Items() const { return *items_; }
+  int ItemIndex() const { return currentIndex(); }
+  void SetItemIndex(int index);
+  std::string Text() const;
+
+  TNotifyEvent OnChange;
+
+ private:
+  std::unique_ptr<TStrings> items_;
+};
+
+// List box with single selection. ItemIndex is the selected item or -1. OnClick runs only when
+// the user changes the selection with the mouse or the keyboard, never for changes by code.
+class TListBox : public QListWidget, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TListBox(QWidget* parent = nullptr);
+  ~TListBox() override;
+
+  TStrings& Items() { return *items_; }
+  const TStrings& Items() const { return *items_; }
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+
+  TNotifyEvent OnClick;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  friend class ListBoxStrings;
+  class ByCode;  // marks selection changes made by code while it lives
+  std::unique_ptr<TStrings> items_;
+  int byCode_ = 0;
+};
+
+// Single-line edit box. OnChange runs on every change of the text, typed or set by code, and
+// not when SetText gives the text it already holds. Characters that the code page cannot hold
+// are refused as they are typed or pasted, so Text() is always the user's text, byte for byte.
+class TEdit : public QLineEdit, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TEdit(QWidget* parent = nullptr);
+
+  std::string Text() const;
+  void SetText(std::string_view text);
+  int MaxLength() const { return maxLength(); }
+  void SetMaxLength(int length) { setMaxLength(length); }
+
+  TNotifyEvent OnChange;
+};
+
+// Label. Sizes itself to its text unless the layout sets the dynamic property autoSize false.
+class TLabel : public QLabel, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TLabel(QWidget* parent = nullptr);
+
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
+};
+
+// Text conversions at the widget boundary.
+QString ToQt(std::string_view ansi);
+std::string FromQt(const QString& text);  // characters outside the code page are dropped
+
+}  // namespace ui

@@ -1,0 +1,235 @@
+#include "ui/Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+
+#include "ui/Application.h"
+#include "ui/Controls.h"
+
+namespace ui {
+
+namespace {
+
+std::deque<std::function<void(TForm*)>>& ModalHooks() {
+  static std::deque<std::function<void(TForm*)>> hooks;
+  return hooks;
+}
+
+}  // namespace
+
+namespace testing {
+
+void OnNextModal(std::function<void(TForm* form)> hook) { ModalHooks().push_back(std::move(hook)); }
+int PendingModalHooks() { return static_cast<int>(ModalHooks().size()); }
+void ClearModalHooks() { ModalHooks().clear(); }
+
+}  // namespace testing
+
+QFont DesignFont(const QString& name, int pixelHeight) {
+  // Windows design faces that Linux does not have, and faces of the same metrics that hold
+  // Cyrillic: Liberation Sans has Arial's widths, close to MS Sans Serif at small sizes.
+  static const QStringList windowsSans = {"MS Sans Serif",        "MS Shell Dlg", "MS Shell Dlg 2",
+                                          "Microsoft Sans Serif", "Tahoma",       "Arial"};
+  QFont font;
+  if (windowsSans.contains(name, Qt::CaseInsensitive) || name.isEmpty())
+    font.setFamilies({"Liberation Sans", "Arimo", "DejaVu Sans", "Sans Serif"});
+  else
+    font.setFamilies({name, "Liberation Sans", "DejaVu Sans"});
+  if (pixelHeight > 0) font.setPixelSize(pixelHeight);
+  return font;
+}
+
+TForm* ParentForm(QWidget* control) {
+  for (QWidget* w = control; w != nullptr; w = w->parentWidget())
+    if (auto* form = dynamic_cast<TForm*>(w)) return form;
+  return nullptr;
+}
+
+TForm::TForm(TObject* owner) : QWidget(dynamic_cast<QWidget*>(owner), Qt::Window) {
+  // A form owned by the application has no Qt parent; the application deletes it at the end.
+  if (auto* app = dynamic_cast<TApplication*>(owner)) app->Adopt(this);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+TForm::~TForm() = default;
+
+std::string TForm::Caption() const { return FromQt(windowTitle()); }
+void TForm::SetCaption(std::string_view caption) { setWindowTitle(ToQt(caption)); }
+
+int TForm::Left() const { return frameGeometry().x(); }
+int TForm::Top() const { return frameGeometry().y(); }
+int TForm::Width() const { return frameGeometry().width(); }
+int TForm::Height() const { return frameGeometry().height(); }
+int TForm::ClientWidth() const { return width(); }
+int TForm::ClientHeight() const { return height(); }
+
+void TForm::Loaded() {
+  const QVariant left = property("left"), top = property("top");
+  if (left.isValid() && top.isValid()) move(left.toInt(), top.toInt());
+  ApplyBorder();
+  ApplyFonts();
+  CollectAnchors();
+  Application->Fire(OnCreate, this);
+}
+
+void TForm::ApplyBorder() {
+  const QString style = property("borderStyle").toString();
+  if (style == "sizeable") {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+  } else {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+  }
+}
+
+void TForm::ApplyFonts() {
+  // The form first, so that its controls inherit it; then controls with a font of their own.
+  auto apply = [](QWidget* w) {
+    const QVariant name = w->property("fontName"), height = w->property("fontHeight");
+    if (!name.isValid() && !height.isValid()) return;
+    QFont font = DesignFont(name.isValid() ? name.toString() : QString("MS Sans Serif"),
+                            height.isValid() ? height.toInt() : 11);
+    font.setBold(w->font().bold());
+    w->setFont(font);
+  };
+  apply(this);
+  for (QWidget* w : findChildren<QWidget*>()) apply(w);
+}
+
+void TForm::CollectAnchors() {
+  anchored_.clear();
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QVariant anchors = w->property("anchors");
+    if (!anchors.isValid()) continue;
+    const QStringList sides = anchors.toString().split(',', Qt::SkipEmptyParts);
+    auto has = [&](const char* side) { return sides.contains(QString(side).trimmed()); };
+    Anchored a{w,
+               has("left"),
+               has("top"),
+               has("right"),
+               has("bottom"),
+               width() - w->geometry().right() - 1,
+               height() - w->geometry().bottom() - 1};
+    anchored_.push_back(a);
+  }
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  for (const Anchored& a : anchored_) {
+    QRect g = a.control->geometry();
+    if (a.right) {
+      const int right = width() - a.rightMargin;  // one past the control's last column
+      if (a.left)
+        g.setWidth(std::max(0, right - g.x()));
+      else
+        g.moveLeft(right - g.width());
+    }
+    if (a.bottom) {
+      const int bottom = height() - a.bottomMargin;
+      if (a.top)
+        g.setHeight(std::max(0, bottom - g.y()));
+      else
+        g.moveTop(bottom - g.height());
+    }
+    a.control->setGeometry(g);
+  }
+}
+
+void TForm::DoShow() { Application->Fire(OnShow, this); }
+
+void TForm::Show() {
+  DoShow();
+  show();
+  raise();
+  activateWindow();
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  const QString name = property("activeControl").toString();
+  if (!name.isEmpty())
+    if (auto* control = findChild<QWidget*>(name)) control->setFocus(Qt::OtherFocusReason);
+}
+
+int TForm::ShowModal() {
+  QPointer<QWidget> previous = QApplication::activeWindow();
+  modalResult_ = mrNone;
+  DoShow();
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  raise();
+  activateWindow();
+
+  QEventLoop loop;
+  loop_ = &loop;
+  // A result set by the show handler ends the show at once, before any hook is taken.
+  if (modalResult_ == mrNone) {
+    if (!ModalHooks().empty()) {
+      auto hook = std::move(ModalHooks().front());
+      ModalHooks().pop_front();
+      // Zero delay: the hook runs from the loop below, once that handles events.
+      QTimer::singleShot(0, this, [this, hook = std::move(hook)] {
+        Application->Guard(this, [&] { hook(this); });
+      });
+    }
+    loop.exec(QEventLoop::DialogExec);
+  }
+  loop_ = nullptr;
+
+  hide();
+  setWindowModality(Qt::NonModal);
+  if (previous) previous->activateWindow();
+  return modalResult_;
+}
+
+void TForm::SetModalResult(int result) {
+  modalResult_ = result;
+  if (loop_ != nullptr && result != mrNone) loop_->exit(0);
+}
+
+void TForm::Close() {
+  if (loop_ != nullptr) {
+    if (modalResult_ == mrNone) SetModalResult(mrCancel);
+    loop_->exit(0);
+    return;
+  }
+  hide();
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  // The close box: the form is hidden (never destroyed before the program ends).
+  event->ignore();
+  Close();
+}
+
+void TForm::PressCancel() {
+  for (TButton* button : findChildren<TButton*>())
+    if (button->Cancel() && button->isVisibleTo(this)) {
+      button->Click();
+      return;
+    }
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    PressCancel();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace ui

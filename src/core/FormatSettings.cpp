@@ -43,6 +43,7 @@ std::string ToCodePage(const QString& text, int codePage) {
   std::string out;
   for (QChar ch : text) {
     char16_t unit = ch.unicode();
+    if (ch.category() == QChar::Other_Format) continue;  // direction marks
     if (ch.isSpace()) unit = u' ';
     std::string byte;
     if (UnicodeToAnsi(std::u16string_view(&unit, 1), byte, codePage)) out += byte;

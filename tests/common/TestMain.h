@@ -1,5 +1,7 @@
 #pragma once
 // Shared by the three test programs.
+#include <optional>
+#include <string>
 
 // Each layer's test program defines this (tests/<layer>/Setup.cpp): what the process needs
 // before any test runs, such as the application object for the window tests.
@@ -11,6 +13,4 @@ const char* TestDataDir();
 // Writes bytes to a file of the current (temporary) working folder.
 void WriteFileBytes(const char* name, const std::string& bytes);
 // Reads a whole file; an empty optional when it does not exist.
-#include <optional>
-#include <string>
 std::optional<std::string> ReadFileBytes(const char* name);

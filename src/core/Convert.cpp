@@ -1,0 +1,360 @@
+#include "core/Convert.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "core/Errors.h"
+#include "core/FormatSettings.h"
+
+// Every reader here is hand-written and allocates nothing when the text is good: the sort and
+// the summaries run them over every row. Nothing depends on the C library's locale.
+
+namespace core {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether text at pos starts with word, ASCII letters compared without case.
+bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view word) {
+  if (word.empty() || text.size() - pos < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (AsciiUpper(text[pos + i]) != AsciiUpper(word[i])) return false;
+  return true;
+}
+
+void SkipBlanks(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+}
+
+// Reads minDigits to maxDigits decimal digits.
+bool ReadNumber(std::string_view text, std::size_t& pos, int minDigits, int maxDigits, int& value) {
+  int digits = 0;
+  value = 0;
+  while (pos < text.size() && digits < maxDigits && IsDigit(text[pos])) {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+    ++digits;
+  }
+  return digits >= minDigits;
+}
+
+std::size_t RunLength(std::string_view pattern, std::size_t i) {
+  std::size_t run = 1;
+  while (i + run < pattern.size() && pattern[i + run] == pattern[i]) ++run;
+  return run;
+}
+
+// Appends value with at least width digits (width 1 or 2, 4 for years).
+char* PutNumber(char* out, int value, int width) {
+  char digits[12];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)ec;
+  for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) *out++ = '0';
+  std::memcpy(out, digits, static_cast<std::size_t>(end - digits));
+  return out + (end - digits);
+}
+
+char* PutText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace
+
+std::string IntToStr(std::int64_t value) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  (void)ec;
+  return std::string(buf, end);
+}
+
+bool TryStrToInt(std::string_view text, int& value) {
+  std::size_t pos = 0;
+  SkipBlanks(text, pos);
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  if (pos == text.size()) return false;
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<int>::max()} + 1;
+  std::int64_t magnitude = 0;
+  for (; pos < text.size(); ++pos) {
+    if (!IsDigit(text[pos])) return false;
+    magnitude = magnitude * 10 + (text[pos] - '0');
+    if (magnitude > kLimit) return false;
+  }
+  if (!negative && magnitude == kLimit) return false;
+  value = static_cast<int>(negative ? -magnitude : magnitude);
+  return true;
+}
+
+int StrToInt(std::string_view text) {
+  int value;
+  if (!TryStrToInt(text, value))
+    throw EConvertError(FormatMessage("'%s' is not a valid integer value", text));
+  return value;
+}
+
+bool TryStrToFloat(std::string_view text, double& value) {
+  const char separator = FormatSettings().DecimalSeparator;
+  std::size_t pos = 0, end = text.size();
+  SkipBlanks(text, pos);
+  while (end > pos && text[end - 1] == ' ') --end;
+  // The number goes into a buffer in the notation std::from_chars reads (no sign, '.' and 'e');
+  // a text too long for the stack buffer (only ever junk or absurd digit strings) uses the heap.
+  char stackBuffer[128];
+  std::string heapBuffer;
+  char* buffer = stackBuffer;
+  if (end - pos + 2 > sizeof stackBuffer) {
+    heapBuffer.resize(end - pos + 2);
+    buffer = heapBuffer.data();
+  }
+  std::size_t length = 0;
+  bool negative = false;
+  if (pos < end && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  int mantissaDigits = 0;
+  while (pos < end && IsDigit(text[pos])) buffer[length++] = text[pos++], ++mantissaDigits;
+  if (pos < end && text[pos] == separator) {
+    buffer[length++] = '.';
+    ++pos;
+    while (pos < end && IsDigit(text[pos])) buffer[length++] = text[pos++], ++mantissaDigits;
+  }
+  if (mantissaDigits == 0) return false;
+  bool negativeExponent = false;
+  if (pos < end && (text[pos] == 'e' || text[pos] == 'E')) {
+    buffer[length++] = 'e';
+    ++pos;
+    if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
+      negativeExponent = text[pos] == '-';
+      buffer[length++] = text[pos++];
+    }
+    int exponentDigits = 0;
+    while (pos < end && IsDigit(text[pos])) buffer[length++] = text[pos++], ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  if (pos != end) return false;
+  double parsed = 0;
+  const auto [stop, ec] = std::from_chars(buffer, buffer + length, parsed);
+  if (stop != buffer + length) return false;
+  if (ec == std::errc::result_out_of_range) {
+    if (!negativeExponent) return false;  // too large for a double
+    parsed = 0;                           // too small: zero
+  } else if (ec != std::errc()) {
+    return false;
+  }
+  value = negative ? -parsed : parsed;
+  return true;
+}
+
+double StrToFloat(std::string_view text) {
+  double value;
+  if (!TryStrToFloat(text, value))
+    throw EConvertError(FormatMessage("'%s' is not a valid floating point value", text));
+  return value;
+}
+
+std::string FloatToStr(double value) {
+  if (value != value) return "NAN";
+  if (value == std::numeric_limits<double>::infinity()) return "INF";
+  if (value == -std::numeric_limits<double>::infinity()) return "-INF";
+  if (value == 0) return "0";
+  // Round to 15 significant digits: "d.dddddddddddddde[+-]x".
+  char sci[32];
+  const auto [sciEnd, ec] =
+      std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
+  (void)ec;
+  const char* p = sci;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  char digits[16];
+  int count = 0;
+  for (; *p != 'e'; ++p)
+    if (IsDigit(*p)) digits[count++] = *p;
+  int exponent = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), sciEnd, exponent);
+  while (count > 1 && digits[count - 1] == '0') --count;
+
+  const char separator = FormatSettings().DecimalSeparator;
+  char out[48];
+  char* o = out;
+  if (negative) *o++ = '-';
+  if (exponent >= 15 || exponent < -4) {
+    *o++ = digits[0];
+    if (count > 1) {
+      *o++ = separator;
+      for (int i = 1; i < count; ++i) *o++ = digits[i];
+    }
+    *o++ = 'E';
+    if (exponent < 0) *o++ = '-';
+    o = PutNumber(o, exponent < 0 ? -exponent : exponent, 1);
+  } else if (exponent >= 0) {
+    for (int i = 0; i <= exponent; ++i) *o++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+      *o++ = separator;
+      for (int i = exponent + 1; i < count; ++i) *o++ = digits[i];
+    }
+  } else {
+    *o++ = '0';
+    *o++ = separator;
+    for (int i = -1; i > exponent; --i) *o++ = '0';
+    for (int i = 0; i < count; ++i) *o++ = digits[i];
+  }
+  return std::string(out, o);
+}
+
+std::string DateTimeToStr(TDateTime value) {
+  const TFormatSettings& s = FormatSettings();
+  int year, month, day, hour, minute, second, ms;
+  DecodeDate(value, year, month, day);
+  DecodeTime(value, hour, minute, second, ms);
+  char out[256];
+  char* o = out;
+  char* const limit = out + sizeof out - 16;
+  const std::string_view date = s.ShortDateFormat;
+  for (std::size_t i = 0; i < date.size() && o < limit;) {
+    const char c = date[i];
+    const std::size_t run = RunLength(date, i);
+    if (c == 'd') {
+      o = PutNumber(o, day, run >= 2 ? 2 : 1);
+    } else if (c == 'M') {
+      o = PutNumber(o, month, run >= 2 ? 2 : 1);
+    } else if (c == 'y') {
+      o = PutNumber(o, year, 4);
+    } else if (c == '/') {
+      for (std::size_t k = 0; k < run; ++k) *o++ = s.DateSeparator;
+    } else {
+      for (std::size_t k = 0; k < run && o < limit; ++k) *o++ = c;
+    }
+    i += run;
+  }
+  if (hour != 0 || minute != 0 || second != 0) {
+    *o++ = ' ';
+    const std::string_view time = s.LongTimeFormat;
+    for (std::size_t i = 0; i < time.size() && o < limit;) {
+      const char c = time[i];
+      const std::size_t run = RunLength(time, i);
+      const int width = run >= 2 ? 2 : 1;
+      if (c == 'H') {
+        o = PutNumber(o, hour, width);
+      } else if (c == 'h') {
+        o = PutNumber(o, hour % 12 == 0 ? 12 : hour % 12, width);
+      } else if (c == 'm') {
+        o = PutNumber(o, minute, width);
+      } else if (c == 's') {
+        o = PutNumber(o, second, width);
+      } else if (c == 't') {
+        const std::string& marker = hour < 12 ? s.TimeAMString : s.TimePMString;
+        if (static_cast<std::size_t>(limit - o) > marker.size()) o = PutText(o, marker);
+      } else if (c == ':') {
+        for (std::size_t k = 0; k < run; ++k) *o++ = s.TimeSeparator;
+      } else {
+        for (std::size_t k = 0; k < run && o < limit; ++k) *o++ = c;
+      }
+      i += run;
+    }
+    while (o > out && o[-1] == ' ') --o;  // an empty AM/PM text at the end
+  }
+  return std::string(out, o);
+}
+
+namespace {
+
+// An AM or PM marker at pos: the regional texts, or the plain "AM" and "PM".
+bool ReadMarker(std::string_view text, std::size_t& pos, bool& pm) {
+  const TFormatSettings& s = FormatSettings();
+  const std::string_view candidates[] = {s.TimeAMString, s.TimePMString, "AM", "PM"};
+  for (int i = 0; i < 4; ++i) {
+    if (StartsWithNoCase(text, pos, candidates[i])) {
+      pos += candidates[i].size();
+      pm = i % 2 == 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TryStrToDateTime(std::string_view text, TDateTime& value) {
+  const TFormatSettings& s = FormatSettings();
+  std::size_t pos = 0;
+  SkipBlanks(text, pos);
+
+  // The date, field by field in the order of the short date pattern.
+  int year = -1, month = -1, day = -1;
+  const std::string_view date = s.ShortDateFormat;
+  for (std::size_t i = 0; i < date.size();) {
+    const char c = date[i];
+    const std::size_t run = RunLength(date, i);
+    if (c == 'd') {
+      if (!ReadNumber(text, pos, 1, 2, day)) return false;
+    } else if (c == 'M') {
+      if (!ReadNumber(text, pos, 1, 2, month)) return false;
+    } else if (c == 'y') {
+      if (!ReadNumber(text, pos, 4, 4, year)) return false;
+    } else if (c == ' ') {
+      SkipBlanks(text, pos);
+    } else {
+      const char expected = c == '/' ? s.DateSeparator : c;
+      for (std::size_t k = 0; k < run; ++k) {
+        if (pos >= text.size() || text[pos] != expected) return false;
+        ++pos;
+      }
+    }
+    i += run;
+  }
+  if (!IsValidDate(year, month, day)) return false;
+
+  // Then, after at least one blank, an optional time: [marker] H:mm[:ss] [marker].
+  int hour = 0, minute = 0, second = 0;
+  const std::size_t dateEnd = pos;
+  SkipBlanks(text, pos);
+  if (pos < text.size()) {
+    if (pos == dateEnd) return false;
+    bool pm = false;
+    bool marked = ReadMarker(text, pos, pm);
+    if (marked) SkipBlanks(text, pos);
+    if (!ReadNumber(text, pos, 1, 2, hour)) return false;
+    if (pos >= text.size() || text[pos] != s.TimeSeparator) return false;
+    ++pos;
+    if (!ReadNumber(text, pos, 1, 2, minute)) return false;
+    if (pos < text.size() && text[pos] == s.TimeSeparator) {
+      ++pos;
+      if (!ReadNumber(text, pos, 1, 2, second)) return false;
+    }
+    SkipBlanks(text, pos);
+    if (!marked && pos < text.size()) {
+      if (!ReadMarker(text, pos, pm)) return false;
+      marked = true;
+      SkipBlanks(text, pos);
+    }
+    if (pos != text.size()) return false;
+    if (marked) {
+      if (hour < 1 || hour > 12) return false;
+      hour = hour % 12 + (pm ? 12 : 0);
+    }
+    if (!IsValidTime(hour, minute, second, 0)) return false;
+  }
+  value = EncodeDateTime(year, month, day, hour, minute, second, 0);
+  return true;
+}
+
+TDateTime StrToDateTime(std::string_view text) {
+  TDateTime value;
+  if (!TryStrToDateTime(text, value))
+    throw EConvertError(FormatMessage("'%s' is not a valid date and time", text));
+  return value;
+}
+
+int CompareStr(std::string_view a, std::string_view b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+  if (order != 0) return order < 0 ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+}  // namespace core

@@ -1,0 +1,15 @@
+#include "core/FaultInjection.h"
+
+#include <atomic>
+
+namespace core {
+
+namespace detail {
+std::atomic<FaultHook> faultHook{nullptr};
+}  // namespace detail
+
+void SetFaultHook(FaultHook hook) { detail::faultHook.store(hook, std::memory_order_relaxed); }
+
+FaultHook GetFaultHook() { return detail::faultHook.load(std::memory_order_relaxed); }
+
+}  // namespace core

@@ -1,0 +1,470 @@
+#include "core/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "core/Errors.h"
+#include "core/FaultInjection.h"
+
+namespace core {
+
+namespace detail {
+extern std::atomic<FaultHook> faultHook;
+}  // namespace detail
+
+namespace {
+
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+constexpr char kCtrlZ = 26;
+
+// The system calls, each behind the test hook (FaultInjection.h) and retried on EINTR.
+namespace sys {
+
+int Injected(SysCall call) {
+  const FaultHook hook = detail::faultHook.load(std::memory_order_relaxed);
+  return hook ? hook(call) : 0;
+}
+
+#define PROKAT_INJECT(call)           \
+  if (const int e = Injected(call)) { \
+    errno = e;                        \
+    return -1;                        \
+  }
+
+int Open(const char* path, int flags, mode_t mode = 0) {
+  PROKAT_INJECT(SysCall::Open)
+  int fd;
+  do fd = ::open(path, flags, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+ssize_t Read(int fd, char* buf, std::size_t n) {
+  PROKAT_INJECT(SysCall::Read)
+  ssize_t got;
+  do got = ::read(fd, buf, n);
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
+ssize_t Write(int fd, const char* buf, std::size_t n) {
+  PROKAT_INJECT(SysCall::Write)
+  ssize_t put;
+  do put = ::write(fd, buf, n);
+  while (put < 0 && errno == EINTR);
+  return put;
+}
+
+int Fsync(int fd) {
+  PROKAT_INJECT(SysCall::Fsync)
+  int r;
+  do r = ::fsync(fd);
+  while (r < 0 && errno == EINTR);
+  return r;
+}
+
+int Rename(const char* from, const char* to) {
+  PROKAT_INJECT(SysCall::Rename)
+  return ::rename(from, to);
+}
+
+// The descriptor is released even when the hook fails the call.
+int Close(int fd) {
+  const int e = Injected(SysCall::Close);
+  const int r = ::close(fd);
+  if (e) {
+    errno = e;
+    return -1;
+  }
+  return r;
+}
+
+int Flock(int fd, int operation) {
+  PROKAT_INJECT(SysCall::Flock)
+  return ::flock(fd, operation);
+}
+
+int Stat(const char* path, struct stat* st) {
+  PROKAT_INJECT(SysCall::Stat)
+  return ::stat(path, st);
+}
+
+int Lstat(const char* path, struct stat* st) {
+  PROKAT_INJECT(SysCall::Stat)
+  return ::lstat(path, st);
+}
+
+int Fstat(int fd, struct stat* st) {
+  PROKAT_INJECT(SysCall::Stat)
+  return ::fstat(fd, st);
+}
+
+int Access(const char* path, int how) {
+  PROKAT_INJECT(SysCall::Access)
+  return ::faccessat(AT_FDCWD, path, how, AT_EACCESS);
+}
+
+ssize_t Readlink(const char* path, char* buf, std::size_t size) {
+  PROKAT_INJECT(SysCall::Readlink)
+  return ::readlink(path, buf, size);
+}
+
+int Fchmod(int fd, mode_t mode) {
+  PROKAT_INJECT(SysCall::Fchmod)
+  return ::fchmod(fd, mode);
+}
+
+int Unlink(const char* path) {
+  PROKAT_INJECT(SysCall::Unlink)
+  return ::unlink(path);
+}
+
+#undef PROKAT_INJECT
+
+}  // namespace sys
+
+// The kernel lets root read and write every file. So that a read-only data.txt is never
+// replaced by root either, the permission bits are checked here as an ordinary owner would
+// meet them: root needs the bit in any of the owner, group or other classes. For everyone
+// else the kernel's own checks (open, faccessat) decide.
+bool BitsAllow(const struct stat& st, mode_t bits) {
+  if (geteuid() != 0) return true;
+  return (st.st_mode & bits) != 0;
+}
+constexpr mode_t kReadBits = S_IRUSR | S_IRGRP | S_IROTH;
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsValidName(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos && name.back() != '/';
+}
+
+void AppendWithoutCr(std::string& line, const char* p, std::size_t n) {
+  while (n > 0) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', n));
+    if (!cr) {
+      line.append(p, n);
+      return;
+    }
+    line.append(p, static_cast<std::size_t>(cr - p));
+    n -= static_cast<std::size_t>(cr - p) + 1;
+    p = cr + 1;
+  }
+}
+
+}  // namespace
+
+enum class FileMode { Closed, Input, Output };
+
+struct TextFile::Impl {
+  std::string name;
+  FileMode mode = FileMode::Closed;
+  int fd = -1;         // reading: the file; writing: the temporary file
+  int lockFd = -1;     // writing: the existing target, held with an exclusive lock
+  std::string target;  // writing: the file replaced at Close (symbolic links followed)
+  std::string temp;    // writing: the temporary file beside it, while it exists
+  std::unique_ptr<char[]> buffer;
+  std::size_t pos = 0;   // reading: next byte; writing: bytes buffered
+  std::size_t end = 0;   // reading: bytes in the buffer
+  bool drained = false;  // reading: read() reported the end
+  bool atEnd = false;    // reading: the end was met, or Ctrl-Z where it was tested
+
+  ~Impl() { Release(); }
+
+  // Gives everything up: closes the descriptors, which drops the locks, and removes an
+  // unfinished temporary file. Never fails.
+  void Release() noexcept {
+    const int saved = errno;
+    if (fd >= 0) sys::Close(fd);
+    if (!temp.empty()) sys::Unlink(temp.c_str());
+    if (lockFd >= 0) sys::Close(lockFd);
+    fd = lockFd = -1;
+    temp.clear();
+    mode = FileMode::Closed;
+    errno = saved;
+  }
+
+  // Every failure path ends here: the file is released before the error is raised, so that
+  // the handler that failed need not close it.
+  [[noreturn]] void Fail(int err) {
+    Release();
+    throw EInOutError(ErrnoToInOutCode(err));
+  }
+
+  [[noreturn]] void FailCode(int code) {
+    Release();
+    throw EInOutError(code);
+  }
+
+  void Expect(FileMode wanted) {
+    if (mode == wanted) return;
+    // 103 the file is not open, 104 not open for input, 105 not open for output.
+    throw EInOutError(mode == FileMode::Closed ? 103 : wanted == FileMode::Input ? 104 : 105);
+  }
+
+  void EnsureBuffer() {
+    if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  }
+
+  // Reading: refills the buffer; false when no byte is left.
+  bool Fill() {
+    if (drained) return false;
+    const ssize_t got = sys::Read(fd, buffer.get(), kBufferSize);
+    if (got < 0) Fail(errno);
+    pos = 0;
+    end = static_cast<std::size_t>(got);
+    if (got == 0) drained = true;
+    return got > 0;
+  }
+
+  void SkipRestOfLine() {
+    for (;;) {
+      if (pos == end && !Fill()) return;
+      const char* start = buffer.get() + pos;
+      const char* lf = static_cast<const char*>(std::memchr(start, '\n', end - pos));
+      if (lf) {
+        pos = static_cast<std::size_t>(lf - buffer.get()) + 1;
+        return;
+      }
+      pos = end;
+    }
+  }
+
+  void ReadLine(std::string& line) {
+    line.clear();
+    if (atEnd) return;
+    for (;;) {
+      if (pos == end && !Fill()) return;
+      const char* start = buffer.get() + pos;
+      const std::size_t avail = end - pos;
+      const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+      const std::size_t length = lf ? static_cast<std::size_t>(lf - start) : avail;
+      const char* ctrlZ = static_cast<const char*>(std::memchr(start, kCtrlZ, length));
+      if (ctrlZ) {
+        // Ctrl-Z inside a line ends its text; the rest up to the line break is skipped.
+        AppendWithoutCr(line, start, static_cast<std::size_t>(ctrlZ - start));
+        pos += static_cast<std::size_t>(ctrlZ - start);
+        SkipRestOfLine();
+        return;
+      }
+      AppendWithoutCr(line, start, length);
+      if (lf) {
+        pos += length + 1;
+        return;
+      }
+      pos = end;
+    }
+  }
+
+  bool AtEnd() {
+    if (atEnd) return true;
+    if ((pos == end && !Fill()) || buffer[pos] == kCtrlZ) atEnd = true;
+    return atEnd;
+  }
+
+  void WriteAll(const char* p, std::size_t n) {
+    while (n > 0) {
+      const ssize_t put = sys::Write(fd, p, n);
+      if (put < 0) Fail(errno);
+      if (put == 0) Fail(ENOSPC);
+      p += put;
+      n -= static_cast<std::size_t>(put);
+    }
+  }
+
+  void Flush() {
+    WriteAll(buffer.get(), pos);
+    pos = 0;
+  }
+
+  void WriteLine(std::string_view text) {
+    if (pos + text.size() + 2 > kBufferSize) {
+      Flush();
+      if (text.size() + 2 > kBufferSize) {
+        WriteAll(text.data(), text.size());
+        text = {};
+      }
+    }
+    std::memcpy(buffer.get() + pos, text.data(), text.size());
+    pos += text.size();
+    buffer[pos++] = '\r';
+    buffer[pos++] = '\n';
+  }
+
+  void OpenForReading() {
+    if (!IsValidName(name)) FailCode(3);
+    struct stat st;
+    if (sys::Stat(name.c_str(), &st) != 0) Fail(errno);
+    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    if (!BitsAllow(st, kReadBits)) Fail(EACCES);
+    fd = sys::Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) Fail(errno);
+    if (sys::Fstat(fd, &st) != 0) Fail(errno);
+    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    if (sys::Flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errno);
+    EnsureBuffer();
+    pos = end = 0;
+    drained = atEnd = false;
+    mode = FileMode::Input;
+  }
+
+  // The file a name finally stands for, following symbolic links, even when it does not
+  // exist yet. Sets exists and st for an existing file.
+  std::string ResolveTarget(bool& exists, struct stat& st) {
+    std::string path = name;
+    for (int depth = 0; depth < 40; ++depth) {
+      if (sys::Lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) Fail(errno);
+        exists = false;
+        return path;
+      }
+      if (!S_ISLNK(st.st_mode)) {
+        exists = true;
+        return path;
+      }
+      char link[4096];
+      const ssize_t length = sys::Readlink(path.c_str(), link, sizeof link);
+      if (length < 0) Fail(errno);
+      if (static_cast<std::size_t>(length) >= sizeof link) Fail(ENAMETOOLONG);
+      std::string next(link, static_cast<std::size_t>(length));
+      if (next.front() != '/' && path.find('/') != std::string::npos)
+        next = FolderOf(path) + "/" + next;
+      path = std::move(next);
+    }
+    Fail(ELOOP);
+  }
+
+  void OpenForWriting() {
+    if (!IsValidName(name)) FailCode(3);
+    bool exists = false;
+    struct stat st;
+    target = ResolveTarget(exists, st);
+    const std::string folder = FolderOf(target);
+    if (exists) {
+      if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+      if (!BitsAllow(st, kWriteBits)) Fail(EACCES);
+      if (sys::Access(target.c_str(), W_OK) != 0) Fail(errno);
+      // The lock goes on the file being replaced, where readers and other writers meet it.
+      lockFd = sys::Open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (lockFd < 0 && errno == EACCES)
+        lockFd = sys::Open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (lockFd < 0) Fail(errno);
+      if (sys::Flock(lockFd, LOCK_EX | LOCK_NB) != 0) Fail(errno);
+    }
+    struct stat folderStat;
+    if (sys::Stat(folder.c_str(), &folderStat) != 0) Fail(errno);
+    if (!S_ISDIR(folderStat.st_mode)) Fail(ENOTDIR);
+    if (!BitsAllow(folderStat, kWriteBits)) Fail(EACCES);
+    if (sys::Access(folder.c_str(), W_OK | X_OK) != 0) Fail(errno);
+
+    static std::atomic<unsigned> counter{0};
+    const std::string prefix = folder + "/." + BaseOf(target) + "." + std::to_string(getpid());
+    for (;;) {
+      std::string candidate = prefix + "." + std::to_string(counter++) + ".tmp";
+      fd = sys::Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+      if (fd >= 0) {
+        temp = std::move(candidate);
+        break;
+      }
+      if (errno != EEXIST) Fail(errno);
+    }
+    // The new file keeps the old one's permissions (and, where we may, its owner).
+    if (exists) {
+      if (sys::Fchmod(fd, st.st_mode & 07777) != 0) Fail(errno);
+      if (geteuid() == 0) (void)!::fchown(fd, st.st_uid, st.st_gid);
+    }
+    EnsureBuffer();
+    pos = 0;
+    mode = FileMode::Output;
+  }
+
+  void CloseFile() {
+    if (mode == FileMode::Input) {
+      const int f = fd;
+      fd = -1;
+      if (sys::Close(f) != 0) Fail(errno);
+      Release();
+      return;
+    }
+    if (mode != FileMode::Output) return;
+    Flush();
+    if (sys::Fsync(fd) != 0) Fail(errno);
+    const int f = fd;
+    fd = -1;
+    if (sys::Close(f) != 0) Fail(errno);
+    if (sys::Rename(temp.c_str(), target.c_str()) != 0) Fail(errno);
+    temp.clear();
+    // Make the rename itself durable.
+    const int dir = sys::Open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) Fail(errno);
+    const int synced = sys::Fsync(dir) == 0 ? 0 : errno;
+    sys::Close(dir);
+    if (synced != 0) Fail(synced);
+    Release();
+  }
+};
+
+TextFile::TextFile() : impl_(std::make_unique<Impl>()) {}
+
+TextFile::TextFile(std::string name) : TextFile() { impl_->name = std::move(name); }
+
+TextFile::~TextFile() = default;
+
+void TextFile::Assign(std::string name) {
+  impl_->Release();
+  impl_->name = std::move(name);
+}
+
+void TextFile::Reset() {
+  impl_->CloseFile();
+  impl_->OpenForReading();
+}
+
+void TextFile::Rewrite() {
+  impl_->CloseFile();
+  impl_->OpenForWriting();
+}
+
+bool TextFile::Eof() {
+  impl_->Expect(FileMode::Input);
+  return impl_->AtEnd();
+}
+
+void TextFile::ReadLn(std::string& line) {
+  impl_->Expect(FileMode::Input);
+  impl_->ReadLine(line);
+}
+
+std::string TextFile::ReadLn() {
+  std::string line;
+  ReadLn(line);
+  return line;
+}
+
+void TextFile::WriteLn(std::string_view text) {
+  impl_->Expect(FileMode::Output);
+  impl_->WriteLine(text);
+}
+
+void TextFile::Close() { impl_->CloseFile(); }
+
+bool TextFile::IsOpen() const { return impl_->mode != FileMode::Closed; }
+
+}  // namespace core

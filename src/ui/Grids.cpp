@@ -1,0 +1,665 @@
+#include "ui/Grids.h"
+
+#include <QAbstractTableModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/CodePage.h"
+
+namespace ui {
+
+namespace {
+
+constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 40) - 1;
+
+[[noreturn]] void IndexOutOfRange() { throw std::out_of_range("Grid index out of range"); }
+
+QString ToQString(std::string_view bytes) {
+  const std::u16string text = core::AnsiToUnicode(bytes);
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CellStore
+
+CellStore::CellStore(int colCount) : colCount_(std::max(colCount, 1)) {}
+
+std::string_view CellStore::View(std::uint64_t ref) const {
+  const std::uint64_t length = Length(ref);
+  if (length == 0) return {};
+  if (length == kBigMark) return bigs_[ref & kOffsetMask];
+  const std::uint64_t offset = ref & kOffsetMask;
+  return {chunks_[offset >> kChunkBits].get() + (offset & (kChunkSize - 1)),
+          static_cast<std::size_t>(length)};
+}
+
+std::uint64_t CellStore::Store(std::string_view text) {
+  const std::size_t n = text.size();
+  if (n == 0) return 0;
+  live_ += n;
+  used_ += n;
+  if (n > kBigText) {
+    std::uint32_t big;
+    if (!freeBigs_.empty()) {
+      big = freeBigs_.back();
+      freeBigs_.pop_back();
+      bigs_[big].assign(text);
+    } else {
+      big = static_cast<std::uint32_t>(bigs_.size());
+      bigs_.emplace_back(text);
+    }
+    return (kBigMark << 40) | big;
+  }
+  if (tail_ + n > kChunkSize) {
+    if (!chunks_.empty()) used_ += kChunkSize - tail_;  // the unused end of a chunk is garbage
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
+    tail_ = 0;
+  }
+  // The text may view a cell of this store: the chunks never move, so this copy is safe.
+  std::memcpy(chunks_.back().get() + tail_, text.data(), n);
+  const std::uint64_t offset = ((chunks_.size() - 1) << kChunkBits) | tail_;
+  tail_ += n;
+  return (std::uint64_t{n} << 40) | offset;
+}
+
+void CellStore::Release(std::uint64_t ref) {
+  const std::uint64_t length = Length(ref);
+  if (length == 0) return;
+  if (length == kBigMark) {
+    std::string& big = bigs_[ref & kOffsetMask];
+    live_ -= big.size();
+    used_ -= big.size();
+    std::string().swap(big);
+    freeBigs_.push_back(static_cast<std::uint32_t>(ref & kOffsetMask));
+    return;
+  }
+  live_ -= length;
+}
+
+std::string_view CellStore::Get(int col, int row) const {
+  if (row < 0 || row >= RowCount() || col < 0 || col >= colCount_) return {};
+  return View(Slot(index_[row])[col]);
+}
+
+void CellStore::Set(int col, int row, std::string_view text) {
+  std::uint64_t& cell = Slot(index_[row])[col];
+  const std::uint64_t old = cell;
+  const std::uint64_t oldLength = Length(old);
+  if (!text.empty() && oldLength != kBigMark && text.size() <= oldLength) {
+    // Fits where the old text was: overwrite in place (memmove, as text may be that text).
+    char* at = const_cast<char*>(View(old).data());
+    std::memmove(at, text.data(), text.size());
+    live_ -= oldLength - text.size();
+    cell = (std::uint64_t{text.size()} << 40) | (old & kOffsetMask);
+  } else {
+    const std::uint64_t fresh = Store(text);  // before the release: text may view the old one
+    Release(old);
+    cell = fresh;
+  }
+  MaybeCompact();
+}
+
+void CellStore::ClearSlot(std::uint32_t slot) {
+  std::uint64_t* cells = Slot(slot);
+  for (int c = 0; c < colCount_; ++c) {
+    Release(cells[c]);
+    cells[c] = 0;
+  }
+}
+
+std::uint32_t CellStore::NewSlot() {
+  if (!freeSlots_.empty()) {
+    const std::uint32_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    return slot;  // released slots are kept empty
+  }
+  if (slotCount_ % kSlotsPerChunk == 0)
+    slots_.push_back(std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(kSlotsPerChunk) *
+                                                       static_cast<std::size_t>(colCount_)));
+  return slotCount_++;
+}
+
+void CellStore::SetRowCount(int n) {
+  n = std::max(n, 0);
+  const int old = RowCount();
+  if (n > old) {
+    index_.reserve(static_cast<std::size_t>(n));
+    for (int r = old; r < n; ++r) index_.push_back(NewSlot());
+    return;
+  }
+  for (int r = n; r < old; ++r) {
+    ClearSlot(index_[r]);
+    freeSlots_.push_back(index_[r]);
+  }
+  index_.resize(static_cast<std::size_t>(n));
+  MaybeCompact();
+}
+
+void CellStore::SetColCount(int n) {
+  n = std::max(n, 1);
+  if (n == colCount_) return;
+  CellStore wider(n);
+  wider.SetRowCount(RowCount());
+  const int keep = std::min(n, colCount_);
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < keep; ++c) wider.Set(c, r, Get(c, r));
+  *this = std::move(wider);
+}
+
+void CellStore::EraseRow(int row) {
+  const std::uint32_t slot = index_[row];
+  ClearSlot(slot);
+  freeSlots_.push_back(slot);
+  index_.erase(index_.begin() + row);
+  MaybeCompact();
+}
+
+void CellStore::Permute(int first, const std::vector<int>& order) {
+  const auto n = static_cast<int>(order.size());
+  if (first < 0 || n > RowCount() - first)
+    throw std::invalid_argument("PermuteRows: rows out of range");
+  std::vector<bool> seen(order.size());
+  std::vector<std::uint32_t> moved(order.size());
+  for (int k = 0; k < n; ++k) {
+    const int from = order[k];
+    if (from < first || from >= first + n || seen[from - first])
+      throw std::invalid_argument("PermuteRows: not a permutation");
+    seen[from - first] = true;
+    moved[k] = index_[from];
+  }
+  std::copy(moved.begin(), moved.end(), index_.begin() + first);
+}
+
+void CellStore::MaybeCompact() {
+  // Reclaim only when the garbage outgrows the live bytes, and is worth a pass at all: the cost
+  // of a compaction is then paid for by the writes that made the garbage.
+  const std::size_t garbage = used_ - live_;
+  if (garbage <= live_ || garbage < 4 * kChunkSize) return;
+  std::vector<std::unique_ptr<char[]>> old;
+  old.swap(chunks_);
+  tail_ = kChunkSize;
+  std::size_t liveBig = 0;
+  for (const auto& big : bigs_) liveBig += big.size();
+  live_ = liveBig;
+  used_ = liveBig;
+  for (const std::uint32_t slot : index_) {
+    std::uint64_t* cells = Slot(slot);
+    for (int c = 0; c < colCount_; ++c) {
+      const std::uint64_t length = Length(cells[c]);
+      if (length == 0 || length == kBigMark) continue;
+      const std::uint64_t offset = cells[c] & kOffsetMask;
+      cells[c] = Store({old[offset >> kChunkBits].get() + (offset & (kChunkSize - 1)),
+                        static_cast<std::size_t>(length)});
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// GridModel: the cells for Qt. It reads the store directly and learns of changes in batches.
+
+class GridModel : public QAbstractTableModel {
+ public:
+  explicit GridModel(TStringGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : rows_;
+  }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : cols_;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
+    return ToQString(grid_->Cells(index.column(), index.row() + grid_->FixedRows()));
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) return ToQString(grid_->Cells(section, 0));
+    return section + grid_->FixedRows();
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+
+  void Sync(bool structural, bool cells) {
+    const int rows = std::max(grid_->RowCount() - grid_->FixedRows(), 0);
+    const int cols = grid_->ColCount();
+    if (structural || cols != cols_) {
+      beginResetModel();
+      rows_ = rows;
+      cols_ = cols;
+      endResetModel();
+      return;
+    }
+    if (rows > rows_) {
+      beginInsertRows(QModelIndex(), rows_, rows - 1);
+      rows_ = rows;
+      endInsertRows();
+    } else if (rows < rows_) {
+      beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+      rows_ = rows;
+      endRemoveRows();
+    }
+    if (cells) {
+      if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+      emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    }
+  }
+
+ private:
+  TStringGrid* grid_;
+  int rows_ = 0;
+  int cols_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// TStringGrid
+
+TStringGrid::TStringGrid(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      store_(5),
+      colWidths_(5, kDefaultColWidth),
+      model_(new GridModel(this)) {
+  store_.SetRowCount(2);
+  model_->Sync(true, true);
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  verticalScrollBar()->setSingleStep(1);
+  UpdateScrollBars();
+}
+
+TStringGrid::~TStringGrid() = default;
+
+std::string_view TStringGrid::Cells(int col, int row) const { return store_.Get(col, row); }
+
+void TStringGrid::SetCells(int col, int row, std::string_view text) {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) IndexOutOfRange();
+  store_.Set(col, row, text);
+  cellsChanged_ = true;
+  Changed();
+}
+
+void TStringGrid::SetRowCount(int n) {
+  n = std::max(n, FixedRows() + 1);
+  const int old = RowCount();
+  if (n == old) return;
+  store_.SetRowCount(n);
+  if (n < old) {
+    rowHeights_.erase(rowHeights_.lower_bound(n), rowHeights_.end());
+    ClampState();
+  }
+  Changed();
+}
+
+void TStringGrid::SetColCount(int n) {
+  n = std::max(n, 1);
+  if (n == ColCount()) return;
+  store_.SetColCount(n);
+  colWidths_.resize(static_cast<std::size_t>(n), kDefaultColWidth);
+  structural_ = true;
+  Changed();
+}
+
+void TStringGrid::SetRow(int row) {
+  if (row < FixedRows() || row >= RowCount()) IndexOutOfRange();
+  MoveCurrent(row);
+}
+
+TGridRect TStringGrid::Selection() const { return {0, selTop_, ColCount() - 1, selBottom_}; }
+
+std::vector<std::string> TStringGrid::Rows(int row) const {
+  std::vector<std::string> cells;
+  cells.reserve(static_cast<std::size_t>(ColCount()));
+  for (int c = 0; c < ColCount(); ++c) cells.emplace_back(Cells(c, row));
+  return cells;
+}
+
+void TStringGrid::SetRows(int row, const std::vector<std::string>& cells) {
+  if (row < 0 || row >= RowCount()) IndexOutOfRange();
+  for (int c = 0; c < ColCount(); ++c)
+    store_.Set(c, row,
+               static_cast<std::size_t>(c) < cells.size() ? std::string_view(cells[c]) : "");
+  cellsChanged_ = true;
+  Changed();
+}
+
+void TStringGrid::DeleteRow(int row) {
+  if (row < 0 || row >= RowCount()) IndexOutOfRange();
+  if (RowCount() <= FixedRows() + 1) {
+    // The grid keeps one row below the fixed ones: deleting it only empties it.
+    SetRows(row, {});
+    return;
+  }
+  store_.EraseRow(row);
+  rowHeights_.erase(rowHeights_.lower_bound(RowCount()), rowHeights_.end());
+  structural_ = true;
+  ClampState();
+  Changed();
+}
+
+void TStringGrid::PermuteRows(int first, const std::vector<int>& order) {
+  store_.Permute(first, order);
+  structural_ = true;
+  Changed();
+}
+
+int TStringGrid::ColWidths(int col) const {
+  return col >= 0 && col < ColCount() ? colWidths_[col] : kDefaultColWidth;
+}
+
+void TStringGrid::SetColWidths(int col, int px) {
+  if (col < 0 || col >= ColCount()) IndexOutOfRange();
+  colWidths_[col] = std::max(px, 0);
+  Changed();
+}
+
+int TStringGrid::RowHeights(int row) const {
+  const auto it = rowHeights_.find(row);
+  return it == rowHeights_.end() ? kDefaultRowHeight : it->second;
+}
+
+void TStringGrid::SetRowHeights(int row, int px) {
+  if (row < 0 || row >= RowCount()) IndexOutOfRange();
+  px = std::max(px, 0);
+  if (px == kDefaultRowHeight)
+    rowHeights_.erase(row);
+  else
+    rowHeights_[row] = px;
+  Changed();
+}
+
+void TStringGrid::Changed() {
+  if (pending_) return;
+  pending_ = true;
+  QMetaObject::invokeMethod(this, &TStringGrid::Flush, Qt::QueuedConnection);
+}
+
+void TStringGrid::Flush() {
+  if (!pending_) return;
+  pending_ = false;
+  const bool structural = structural_;
+  const bool cells = cellsChanged_;
+  structural_ = cellsChanged_ = false;
+  model_->Sync(structural, cells);
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+QAbstractItemModel* TStringGrid::Model() {
+  Flush();
+  return model_;
+}
+
+// Geometry. Every row and column is followed by its one-pixel grid line. Row positions come from
+// the default height plus the few rows whose height differs, so they cost nothing per row.
+
+int TStringGrid::RowsHeight(int from, int to) const {
+  if (to <= from) return 0;
+  int height = (to - from) * (kDefaultRowHeight + GridLineWidth());
+  for (auto it = rowHeights_.lower_bound(from); it != rowHeights_.end() && it->first < to; ++it)
+    height += it->second - kDefaultRowHeight;
+  return height;
+}
+
+int TStringGrid::ColX(int col) const {
+  int x = 0;
+  for (int c = 0; c < col && c < ColCount(); ++c) x += colWidths_[c] + GridLineWidth();
+  return x;
+}
+
+int TStringGrid::ColAt(int x) const {
+  x += horizontalScrollBar()->value();
+  for (int c = 0, left = 0; c < ColCount(); ++c) {
+    left += colWidths_[c] + GridLineWidth();
+    if (x < left) return c;
+  }
+  return -1;
+}
+
+int TStringGrid::MaxTopRow() const {
+  const int avail = viewport()->height() - RowsHeight(0, FixedRows());
+  int lo = FixedRows();
+  int hi = std::max(RowCount() - 1, lo);
+  // The smallest top row from which the rows to the end fit into the viewport.
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (RowsHeight(mid, RowCount()) <= avail)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+int TStringGrid::VisibleRowCount() const {
+  const int avail = viewport()->height() - RowsHeight(0, FixedRows());
+  int count = 0;
+  for (int r = topRow_, y = 0; r < RowCount(); ++r, ++count) {
+    y += RowsHeight(r, r + 1);
+    if (y > avail) break;
+  }
+  return count;
+}
+
+QRect TStringGrid::CellRect(int col, int row) const {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return {};
+  int y;
+  if (row < FixedRows())
+    y = RowsHeight(0, row);
+  else if (row >= topRow_)
+    y = RowsHeight(0, FixedRows()) + RowsHeight(topRow_, row);
+  else
+    return {};
+  if (y >= viewport()->height()) return {};
+  return {ColX(col) - horizontalScrollBar()->value(), y, colWidths_[col], RowHeights(row)};
+}
+
+int TStringGrid::RowAt(int y) const {
+  if (y < 0) return -1;
+  for (int r = 0; r < FixedRows(); ++r) {
+    y -= RowsHeight(r, r + 1);
+    if (y < 0) return r;
+  }
+  for (int r = topRow_; r < RowCount() && y < viewport()->height(); ++r) {
+    y -= RowsHeight(r, r + 1);
+    if (y < 0) return r;
+  }
+  return -1;
+}
+
+void TStringGrid::UpdateScrollBars() {
+  QScrollBar* vertical = verticalScrollBar();
+  const QSignalBlocker block(vertical);
+  vertical->setRange(FixedRows(), MaxTopRow());
+  vertical->setPageStep(std::max(VisibleRowCount(), 1));
+  topRow_ = std::clamp(topRow_, FixedRows(), MaxTopRow());
+  vertical->setValue(topRow_);
+  QScrollBar* horizontal = horizontalScrollBar();
+  horizontal->setRange(0, std::max(ColX(ColCount()) - viewport()->width(), 0));
+  horizontal->setPageStep(viewport()->width());
+  horizontal->setSingleStep(20);
+}
+
+void TStringGrid::SetTopRow(int row) {
+  topRow_ = std::clamp(row, FixedRows(), MaxTopRow());
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+void TStringGrid::scrollContentsBy(int, int) {
+  topRow_ = verticalScrollBar()->value();
+  viewport()->update();
+}
+
+void TStringGrid::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+}
+
+void TStringGrid::ClampState() {
+  const int last = RowCount() - 1;
+  row_ = std::min(row_, last);
+  anchor_ = std::min(anchor_, last);
+  selTop_ = std::min(selTop_, last);
+  selBottom_ = std::min(selBottom_, last);
+  if (topRow_ > FixedRows()) topRow_ = std::clamp(topRow_, FixedRows(), MaxTopRow());
+}
+
+void TStringGrid::ScrollIntoView(int row) {
+  if (row < FixedRows()) return;
+  if (row < topRow_) {
+    SetTopRow(row);
+    return;
+  }
+  const int avail = viewport()->height() - RowsHeight(0, FixedRows());
+  if (RowsHeight(topRow_, row + 1) <= avail) return;
+  int top = row;
+  while (top - 1 > topRow_ && RowsHeight(top - 1, row + 1) <= avail) --top;
+  SetTopRow(top);
+}
+
+void TStringGrid::Highlight(int a, int b) {
+  selTop_ = std::min(a, b);
+  selBottom_ = std::max(a, b);
+  viewport()->update();
+}
+
+void TStringGrid::MoveCurrent(int row) {
+  row_ = anchor_ = row;
+  Highlight(row, row);
+  ScrollIntoView(row);
+}
+
+// Input. A click makes a row current and the whole highlight; shift-click and dragging stretch
+// the highlight from the current row without moving it. The fixed rows take no part.
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  setFocus(Qt::MouseFocusReason);
+  const int row = RowAt(event->position().toPoint().y());
+  if (row < FixedRows() || ColAt(event->position().toPoint().x()) < 0) return;
+  if (event->modifiers() & Qt::ShiftModifier)
+    Highlight(row_, row);
+  else
+    MoveCurrent(row);
+  dragging_ = true;
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  const int y = event->position().toPoint().y();
+  int row = RowAt(y);
+  if (y < RowsHeight(0, FixedRows())) {
+    // Above the rows in view: scroll up one row and stretch to it.
+    SetTopRow(topRow_ - 1);
+    row = topRow_;
+  } else if (row < 0) {
+    const int visible = std::max(VisibleRowCount(), 1);
+    if (y >= viewport()->height()) SetTopRow(topRow_ + 1);
+    row = std::min(topRow_ + visible - 1, RowCount() - 1);
+  }
+  Highlight(row_, row);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragging_ = false;
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  const int page = std::max(VisibleRowCount(), 1);
+  int row;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      row = row_ - 1;
+      break;
+    case Qt::Key_Down:
+      row = row_ + 1;
+      break;
+    case Qt::Key_PageUp:
+      row = row_ - page;
+      break;
+    case Qt::Key_PageDown:
+      row = row_ + page;
+      break;
+    case Qt::Key_Home:
+      row = FixedRows();
+      break;
+    case Qt::Key_End:
+      row = RowCount() - 1;
+      break;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  MoveCurrent(std::clamp(row, FixedRows(), RowCount() - 1));
+  event->accept();
+}
+
+// Painting: the fixed rows at the top, then the rows from TopRow down to the viewport's end.
+
+void TStringGrid::paintEvent(QPaintEvent*) {
+  Flush();
+  QPainter painter(viewport());
+  const QPalette& pal = palette();
+  const int width = viewport()->width();
+  const int height = viewport()->height();
+  const int scrollX = horizontalScrollBar()->value();
+  const int right = ColX(ColCount()) - scrollX;  // just past the last column's line
+  const QColor fixedLine = pal.color(QPalette::Dark);
+  const QColor line = pal.color(QPalette::Midlight).darker(115);
+
+  auto paintRow = [&](int row, int y) {
+    const int h = RowHeights(row);
+    const bool fixed = row < FixedRows();
+    const bool selected = !fixed && row >= selTop_ && row <= selBottom_;
+    const QColor back = fixed      ? pal.color(QPalette::Button)
+                        : selected ? pal.color(QPalette::Highlight)
+                                   : pal.color(QPalette::Base);
+    painter.fillRect(QRect(-scrollX, y, right + scrollX, h), back);
+    painter.setPen(fixed      ? pal.color(QPalette::ButtonText)
+                   : selected ? pal.color(QPalette::HighlightedText)
+                              : pal.color(QPalette::Text));
+    int x = -scrollX;
+    for (int c = 0; c < ColCount(); ++c) {
+      const int w = colWidths_[c];
+      if (x + w >= 0 && x < width && h > 0) {
+        const std::string_view text = Cells(c, row);
+        if (!text.empty())
+          painter.drawText(QRect(x + 2, y, std::max(w - 4, 0), h),
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQString(text));
+      }
+      x += w + GridLineWidth();
+    }
+    // Grid lines on the right of every cell and below the row.
+    painter.setPen(fixed ? fixedLine : line);
+    x = -scrollX;
+    for (int c = 0; c < ColCount(); ++c) {
+      x += colWidths_[c];
+      painter.drawLine(x, y, x, y + h);
+      x += GridLineWidth();
+    }
+    painter.drawLine(-scrollX, y + h, right - 1, y + h);
+    if (row == row_ && hasFocus()) {
+      QPen focus(pal.color(QPalette::HighlightedText));
+      focus.setStyle(Qt::DotLine);
+      painter.setPen(focus);
+      painter.drawRect(QRect(-scrollX, y, right + scrollX - 2, h - 1));
+    }
+    return y + h + GridLineWidth();
+  };
+
+  int y = 0;
+  for (int r = 0; r < FixedRows() && r < RowCount(); ++r) y = paintRow(r, y);
+  for (int r = topRow_; r < RowCount() && y < height; ++r) y = paintRow(r, y);
+}
+
+}  // namespace ui

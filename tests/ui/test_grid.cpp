@@ -1,0 +1,257 @@
+// The string grid's cells, rows and model: what the windows read and write through it.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/FormatSettings.h"
+#include "ui/Grids.h"
+
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;
+
+Table Contents(const ui::TStringGrid& grid) {
+  Table rows;
+  for (int r = 0; r < grid.RowCount(); ++r) rows.push_back(grid.Rows(r));
+  return rows;
+}
+
+// A grid with rows 2..n+1 filled with distinct texts of varied length.
+void Fill(ui::TStringGrid& grid, int rentals) {
+  grid.SetRowCount(2 + rentals);
+  for (int r = 2; r < grid.RowCount(); ++r)
+    for (int c = 0; c < grid.ColCount(); ++c)
+      grid.SetCells(c, r,
+                    "r" + std::to_string(r) + "c" + std::to_string(c) +
+                        std::string(static_cast<std::size_t>((r * 7 + c) % 13), 'x'));
+}
+
+TEST(GridCells, FreshGridHasTheDefaultSettings) {
+  ui::TStringGrid grid;
+  EXPECT_EQ(grid.ColCount(), 5);
+  EXPECT_EQ(grid.RowCount(), 2);
+  EXPECT_EQ(grid.FixedRows(), 1);
+  EXPECT_EQ(grid.Row(), 1);
+  EXPECT_EQ(grid.DefaultRowHeight(), 24);
+  for (int r = 0; r < 2; ++r) EXPECT_EQ(grid.RowHeights(r), 24);
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(grid.ColWidths(c), 64);
+  EXPECT_EQ(grid.Selection().Top, 1);
+  EXPECT_EQ(grid.Selection().Bottom, 1);
+}
+
+TEST(GridCells, NewRowsAreEmptyAlsoAfterShrinking) {
+  ui::TStringGrid grid;
+  Fill(grid, 5);
+  grid.SetCells(4, 6, "last");
+  grid.SetRowCount(4);  // drops rows 4..6
+  EXPECT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.Cells(0, 3), "r3c0xxxxxxxx");
+  EXPECT_EQ(grid.Cells(4, 6), "");
+  grid.SetRowCount(8);  // the dropped texts must not come back
+  for (int r = 4; r < 8; ++r)
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(grid.Cells(c, r), "") << c << "," << r;
+  EXPECT_EQ(grid.Cells(0, 3), "r3c0xxxxxxxx");
+}
+
+TEST(GridCells, OutsideTheGridReadsEmptyAndWritesFail) {
+  ui::TStringGrid grid;
+  Fill(grid, 2);
+  for (auto [c, r] : std::vector<std::pair<int, int>>{{-1, 2}, {5, 2}, {0, -1}, {0, 4}, {0, 99}})
+    EXPECT_EQ(grid.Cells(c, r), "") << c << "," << r;
+  EXPECT_THROW(grid.SetCells(0, 4, "x"), std::out_of_range);
+  EXPECT_THROW(grid.SetCells(5, 2, "x"), std::out_of_range);
+  EXPECT_THROW(grid.SetRow(0), std::out_of_range);  // the header can never be current
+  EXPECT_THROW(grid.SetRow(4), std::out_of_range);
+  EXPECT_EQ(grid.Row(), 1);
+}
+
+TEST(GridCells, ShrinkingBelowTheCurrentRowMovesItToTheNewLastRow) {
+  struct Case {
+    int current, newCount, expected;
+  };
+  for (const Case& k : std::vector<Case>{{6, 4, 3}, {3, 4, 3}, {6, 2, 1}, {2, 3, 2}, {6, 1, 1}}) {
+    ui::TStringGrid grid;
+    Fill(grid, 5);
+    grid.SetRow(k.current);
+    grid.SetRowCount(k.newCount);
+    EXPECT_EQ(grid.Row(), k.expected) << k.current << " -> " << k.newCount;
+    EXPECT_LE(grid.Selection().Bottom, grid.RowCount() - 1);
+    EXPECT_GE(grid.RowCount(), 2);  // the header and one row at least
+  }
+}
+
+TEST(GridCells, RowsCopiesAWholeRowAndSetRowsEmptiesMissingCells) {
+  ui::TStringGrid grid;
+  Fill(grid, 3);
+  grid.SetRows(1, grid.Rows(3));
+  EXPECT_EQ(grid.Rows(1), grid.Rows(3));
+  grid.SetRows(2, {"a", "b"});
+  EXPECT_EQ(grid.Rows(2), (std::vector<std::string>{"a", "b", "", "", ""}));
+  EXPECT_EQ(grid.Rows(9), std::vector<std::string>(5));
+}
+
+// DeleteRow must leave the grid exactly as the copy-up loop of the delete command would.
+TEST(GridRows, DeleteRowEqualsCopyingEachRowUp) {
+  struct Case {
+    int rentals, current, deleted;
+  };
+  const std::vector<Case> cases = {
+      {3, 2, 2}, {3, 3, 3}, {3, 4, 4}, {1, 2, 2}, {10, 11, 5}, {10, 4, 11}, {10, 11, 11},
+  };
+  for (const Case& k : cases) {
+    ui::TStringGrid fast, slow;
+    for (ui::TStringGrid* g : {&fast, &slow}) {
+      Fill(*g, k.rentals);
+      g->SetRowHeights(1, 8);
+      g->SetRowHeights(k.rentals + 1, 30);
+      g->SetRow(k.current);
+    }
+    fast.DeleteRow(k.deleted);
+    for (int i = k.deleted; i < slow.RowCount(); ++i) slow.SetRows(i, slow.Rows(i + 1));
+    slow.SetRowCount(slow.RowCount() - 1);
+    SCOPED_TRACE(testing::Message() << k.rentals << " rentals, delete " << k.deleted);
+    EXPECT_EQ(Contents(fast), Contents(slow));
+    EXPECT_EQ(fast.Row(), slow.Row());
+    for (int r = 0; r < slow.RowCount() + 1; ++r) EXPECT_EQ(fast.RowHeights(r), slow.RowHeights(r));
+    // A row added afterwards starts empty, although it may reuse the deleted row's storage.
+    fast.SetRowCount(fast.RowCount() + 1);
+    EXPECT_EQ(fast.Rows(fast.RowCount() - 1), std::vector<std::string>(5));
+  }
+}
+
+TEST(GridRows, PermuteRowsReordersAtOnce) {
+  ui::TStringGrid grid;
+  Fill(grid, 4);  // rows 2..5
+  const Table before = Contents(grid);
+  grid.PermuteRows(2, {5, 3, 2, 4});
+  EXPECT_EQ(grid.Rows(2), before[5]);
+  EXPECT_EQ(grid.Rows(3), before[3]);
+  EXPECT_EQ(grid.Rows(4), before[2]);
+  EXPECT_EQ(grid.Rows(5), before[4]);
+  EXPECT_EQ(grid.Rows(1), before[1]);
+  // Not a permutation of the rows it names: refused, nothing moved.
+  const Table permuted = Contents(grid);
+  for (const std::vector<int>& bad :
+       std::vector<std::vector<int>>{{2, 2, 3, 4}, {2, 3, 4, 6}, {1, 2, 3, 4}, {2, 3, 4, 5, 6}})
+    EXPECT_THROW(grid.PermuteRows(2, bad), std::invalid_argument);
+  EXPECT_EQ(Contents(grid), permuted);
+}
+
+TEST(GridCells, SetCellsFromAViewOfACell) {
+  ui::TStringGrid grid;
+  Fill(grid, 3);
+  const std::string big(200000, 'B');
+  grid.SetCells(3, 4, big);
+  grid.SetCells(0, 2, grid.Cells(1, 3));  // another cell, longer text
+  EXPECT_EQ(grid.Cells(0, 2), "r3c1xxxxxxxxx");
+  grid.SetCells(1, 3, grid.Cells(1, 3).substr(2));  // its own text, shifted
+  EXPECT_EQ(grid.Cells(1, 3), "c1xxxxxxxxx");
+  grid.SetCells(1, 3, grid.Cells(1, 3));  // itself
+  EXPECT_EQ(grid.Cells(1, 3), "c1xxxxxxxxx");
+  grid.SetCells(2, 4, grid.Cells(0, 2).substr(0, 4));  // a short part of another cell
+  EXPECT_EQ(grid.Cells(2, 4), "r3c1");
+  grid.SetCells(3, 4, grid.Cells(3, 4).substr(1));  // a big text from itself
+  EXPECT_EQ(grid.Cells(3, 4), big.substr(1));
+  grid.SetCells(4, 4, grid.Cells(3, 4));  // a big text from another cell
+  grid.SetCells(3, 4, "");
+  EXPECT_EQ(grid.Cells(4, 4), big.substr(1));
+  EXPECT_EQ(grid.Cells(0, 2), "r3c1xxxxxxxxx");
+}
+
+// Random overwrites, deletions, growth and reordering checked against a plain table: the
+// texts stay intact through every reclaiming of garbage, and the arena stays bounded.
+TEST(GridStore, ManyChangesKeepTextsAndReclaimGarbage) {
+  ui::TStringGrid grid;
+  Table model(2, std::vector<std::string>(5));
+  std::mt19937 random(12345);  // 32-bit results
+  auto text = [&](std::size_t n) {
+    std::string s(n, ' ');
+    for (char& ch : s) ch = static_cast<char>(0x20 + random() % 0xDF);
+    return s;
+  };
+  std::size_t maxArena = 0;
+  for (int step = 0; step < 200000; ++step) {
+    const auto what = static_cast<unsigned>(random() % 100);
+    const int rows = static_cast<int>(model.size());
+    if (what < 3 && rows < 400) {
+      grid.SetRowCount(rows + 1);
+      model.emplace_back(5);
+    } else if (what < 5 && rows > 2) {
+      const int r = 2 + static_cast<int>(random() % static_cast<unsigned>(rows - 2));
+      grid.DeleteRow(r);
+      model.erase(model.begin() + r);
+    } else if (what < 6 && rows > 3) {
+      std::vector<int> order(static_cast<std::size_t>(rows - 2));
+      for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k) + 2;
+      std::shuffle(order.begin(), order.end(), random);
+      grid.PermuteRows(2, order);
+      Table moved = model;
+      for (std::size_t k = 0; k < order.size(); ++k) moved[k + 2] = model[order[k]];
+      model = moved;
+    } else {
+      const int r = static_cast<int>(random() % static_cast<unsigned>(rows));
+      const int c = static_cast<int>(random() % 5);
+      const std::string t = text(random() % 600);
+      grid.SetCells(c, r, t);
+      model[r][c] = t;
+    }
+    maxArena = std::max(maxArena, grid.Store().ArenaBytes());
+  }
+  ASSERT_EQ(grid.RowCount(), static_cast<int>(model.size()));
+  EXPECT_EQ(Contents(grid), model);
+  std::size_t live = 0;
+  for (const auto& row : model)
+    for (const auto& cell : row) live += cell.size();
+  EXPECT_EQ(grid.Store().LiveBytes(), live);
+  // About 100 MB were written in all; garbage is reclaimed once it outgrows the live bytes.
+  EXPECT_LE(maxArena, 2 * live + 8u * 1024 * 1024);
+}
+
+TEST(GridModel, ShowsCyrillicBytesAsCyrillic) {
+  core::TFormatSettings russian;
+  russian.CodePage = 1251;
+  core::SetFormatSettings(russian);
+  ui::TStringGrid grid;
+  grid.SetCells(0, 0, "\xC4\xE0\xF2\xE0, \xE2\xF0\xE5\xEC\xFF");  // "Дата, время"
+  grid.SetRowCount(3);
+  grid.SetCells(4, 2, "\xC8\xE2\xE0\xED\xEE\xE2 \xA8\xF0\xEC\xE0\xEA");  // "Иванов Ёрмак"
+  QAbstractItemModel* model = grid.Model();
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QString::fromUtf8("Дата, время"));
+  ASSERT_EQ(model->rowCount(), 2);  // rows 1 and 2; the header row gives the titles
+  ASSERT_EQ(model->columnCount(), 5);
+  EXPECT_EQ(model->data(model->index(1, 4), Qt::DisplayRole).toString(),
+            QString::fromUtf8("Иванов Ёрмак"));
+  EXPECT_EQ(model->data(model->index(0, 4), Qt::DisplayRole).toString(), QString());
+}
+
+// Loading appends row after row; the model must hear of it in one batch, not per row.
+TEST(GridModel, LearnsOfManyChangesInOneBatch) {
+  ui::TStringGrid grid;
+  QAbstractItemModel* model = grid.Model();
+  QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+  for (int i = 0; i < 1000; ++i) {
+    grid.SetRowCount(grid.RowCount() + 1);
+    grid.SetCells(0, grid.RowCount() - 1, std::to_string(i));
+  }
+  EXPECT_EQ(inserted.count(), 0);  // not yet: the event loop has not turned
+  QCoreApplication::processEvents();
+  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_EQ(model->rowCount(), 1001);
+  EXPECT_EQ(model->data(model->index(1000, 0)).toString(), QString("999"));
+  // Removing rows in the middle reaches it as one reset; Model() brings it up to date at once.
+  grid.DeleteRow(2);
+  grid.DeleteRow(2);
+  EXPECT_EQ(grid.Model()->rowCount(), 999);
+  EXPECT_EQ(reset.count(), 1);
+  EXPECT_EQ(model->data(model->index(1, 0)).toString(), QString("2"));
+  EXPECT_EQ(inserted.count(), 1);
+}
+
+}  // namespace

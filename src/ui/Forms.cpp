@@ -11,6 +11,7 @@
 
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/Grids.h"
 
 namespace ui {
 
@@ -74,6 +75,7 @@ void TForm::Loaded() {
   if (left.isValid() && top.isValid()) move(left.toInt(), top.toInt());
   ApplyBorder();
   ApplyFonts();
+  ApplyGrids();
   CollectAnchors();
   Application->Fire(OnCreate, this);
 }
@@ -103,6 +105,20 @@ void TForm::ApplyFonts() {
   };
   apply(this);
   for (QWidget* w : findChildren<QWidget*>()) apply(w);
+}
+
+void TForm::ApplyGrids() {
+  for (TStringGrid* grid : findChildren<TStringGrid*>()) {
+    if (const QVariant n = grid->property("colCount"); n.isValid()) grid->SetColCount(n.toInt());
+    if (const QVariant n = grid->property("rowCount"); n.isValid()) grid->SetRowCount(n.toInt());
+    // Comma-separated pixels for the first rows or columns; the rest keep the default.
+    auto each = [&](const char* name, auto set) {
+      const QStringList sizes = grid->property(name).toString().split(',', Qt::SkipEmptyParts);
+      for (int i = 0; i < sizes.size(); ++i) set(i, sizes[i].trimmed().toInt());
+    };
+    each("rowHeights", [&](int i, int px) { grid->SetRowHeights(i, px); });
+    each("colWidths", [&](int i, int px) { grid->SetColWidths(i, px); });
+  }
 }
 
 void TForm::CollectAnchors() {
@@ -150,7 +166,6 @@ void TForm::DoShow() { Application->Fire(OnShow, this); }
 void TForm::Show() {
   DoShow();
   show();
-  raise();
   activateWindow();
 }
 
@@ -169,7 +184,6 @@ int TForm::ShowModal() {
   DoShow();
   setWindowModality(Qt::ApplicationModal);
   show();
-  raise();
   activateWindow();
 
   QEventLoop loop;

@@ -22,6 +22,8 @@
 //                   anchors ("left,top,right,bottom": the sides whose distance to the form's
 //                   client edge stays fixed when the form is resized; the default is left,top)
 //   on a button:    modalResult (int), cancel (bool: Esc presses it)
+//   on a string grid: colCount, rowCount (int), rowHeights, colWidths (pixels of the first
+//                   rows or columns, comma-separated: "24,8")
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -94,6 +96,7 @@ class TForm : public QWidget, public TObject {
   };
   void ApplyBorder();
   void ApplyFonts();
+  void ApplyGrids();
   void CollectAnchors();
   void DoShow();
   void PressCancel();

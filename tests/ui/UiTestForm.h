@@ -1,0 +1,65 @@
+#pragma once
+// A small dialog built in code for the layer's tests: confirm, cancel and plain buttons, an edit
+// box, a list box and a drop-down list, laid out once and then loaded like a window.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/Application.h"
+#include "ui/Controls.h"
+#include "ui/Forms.h"
+
+class TTestForm : public ui::TForm {
+ public:
+  // before runs after the controls exist and before Loaded, as a window binds its handlers.
+  explicit TTestForm(std::function<void(TTestForm*)> before = {}) : ui::TForm(nullptr) {
+    setProperty("borderStyle", "dialog");
+    setProperty("fontName", "MS Sans Serif");
+    setProperty("fontHeight", 11);
+    resize(300, 200);
+    BtnOk = Make<ui::TButton>("BtnOk", 10, 10, 75, 25);
+    BtnOk->SetModalResult(ui::mrOk);
+    BtnCancel = Make<ui::TButton>("BtnCancel", 90, 10, 75, 25);
+    BtnCancel->SetModalResult(ui::mrCancel);
+    BtnCancel->SetCancel(true);
+    BtnPlain = Make<ui::TButton>("BtnPlain", 170, 10, 75, 25);
+    Edit = Make<ui::TEdit>("Edit", 10, 40, 150, 21);
+    List = Make<ui::TListBox>("List", 10, 70, 150, 100);
+    Combo = Make<ui::TComboBox>("Combo", 170, 40, 120, 21);
+    if (before) before(this);
+    Loaded();
+  }
+
+  ui::TButton* BtnOk;
+  ui::TButton* BtnCancel;
+  ui::TButton* BtnPlain;
+  ui::TEdit* Edit;
+  ui::TListBox* List;
+  ui::TComboBox* Combo;
+
+ private:
+  template <class Control>
+  Control* Make(const char* name, int x, int y, int w, int h) {
+    auto* control = new Control(this);
+    control->setObjectName(name);
+    control->setGeometry(x, y, w, h);
+    return control;
+  }
+};
+
+// Captures what the error box would show, instead of showing it, while it lives.
+class CapturedErrors {
+ public:
+  CapturedErrors() {
+    ui::Application->OnException = [this](ui::TObject* sender, const std::string& message) {
+      Texts.push_back(ui::ErrorBoxText(message));
+      Senders.push_back(sender);
+    };
+  }
+  ~CapturedErrors() { ui::Application->OnException = nullptr; }
+  CapturedErrors(const CapturedErrors&) = delete;
+  CapturedErrors& operator=(const CapturedErrors&) = delete;
+
+  std::vector<std::string> Texts;
+  std::vector<ui::TObject*> Senders;
+};

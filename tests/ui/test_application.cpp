@@ -1,0 +1,136 @@
+// The application object: the title, the error box's text and the box itself, the guard.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+#include "core/Errors.h"
+#include "ui/UiTestForm.h"
+
+namespace {
+
+TEST(ErrorBoxText, AppendsAFullStopOnlyAfterCodesAboveIt) {
+  struct Case {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"File not found", "File not found."},
+      {"I/O error 32", "I/O error 32."},
+      {"", ""},
+      {"Done.", "Done."},
+      {"Stop!", "Stop!"},
+      {"(see above)", "(see above)"},
+      {"a,", "a,"},
+      {"trailing blank ", "trailing blank "},
+      {"dash-", "dash-"},     // '-' is 45, below the full stop
+      {"slash/", "slash/."},  // '/' is 47, above it
+      {"'x' is not a valid integer value", "'x' is not a valid integer value."},
+      {"quoted '", "quoted '"},                                   // 39
+      {"\xCF\xF0\xE8\xE2\xE5\xF2", "\xCF\xF0\xE8\xE2\xE5\xF2."},  // Cyrillic: bytes above 127
+      {"\x7F", "\x7F."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::ErrorBoxText(c.message), c.shown) << c.message;
+}
+
+TEST(Title, IsTheProgramFileNameCutAtTheFirstFullStopAndLoweredAfterTheFirstCharacter) {
+  struct Case {
+    const char* path;
+    const char* title;
+  } cases[] = {
+      {"/usr/bin/prokat", "prokat"},
+      {"prokat", "prokat"},
+      {"/opt/Prokat.exe", "Prokat"},
+      {"/opt/PROKAT", "Prokat"},
+      {"/a.b/My.Tool.bin", "My"},
+      {"/x/test_ui", "test_ui"},
+      {"/x/.hidden", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::TitleOfProgramFile(c.path), c.title) << c.path;
+}
+
+TEST(Title, ComesFromTheRunningProgramFile) {
+  EXPECT_EQ(ui::Application->Title(), "test_ui");
+  ui::TApplication::SetExeNameForTesting("/usr/bin/prokat");
+  EXPECT_EQ(ui::Application->Title(), "prokat");
+  ui::TApplication::SetExeNameForTesting("");
+}
+
+TEST(Guard, AFailureEndsTheHandlerAtThatStepAndIsReportedOnce) {
+  CapturedErrors errors;
+  std::vector<int> steps;
+  TTestForm form([&](TTestForm* f) {
+    f->BtnPlain->OnClick = [&](ui::TObject*) {
+      steps.push_back(1);
+      throw core::EInOutError(2);
+      steps.push_back(2);
+    };
+    f->BtnOk->OnClick = [&](ui::TObject*) { throw std::out_of_range("Grid index out of range"); };
+  });
+  form.Show();
+  QTest::mouseClick(form.BtnPlain, Qt::LeftButton);
+  EXPECT_EQ(steps, std::vector<int>{1});
+  ASSERT_EQ(errors.Texts, std::vector<std::string>{"File not found."});
+  EXPECT_EQ(errors.Senders[0], static_cast<ui::TObject*>(form.BtnPlain));
+
+  // Any standard failure is reported with its message; the program goes on.
+  form.BtnOk->Click();
+  ASSERT_EQ(errors.Texts.size(), 2u);
+  EXPECT_EQ(errors.Texts[1], "Grid index out of range.");
+  QTest::mouseClick(form.BtnPlain, Qt::LeftButton);
+  EXPECT_EQ(steps, (std::vector<int>{1, 1}));
+}
+
+TEST(Guard, AFailingCreationHandlerStillCreatesTheWindow) {
+  CapturedErrors errors;
+  int created = 0;
+  TTestForm form([&](TTestForm* f) {
+    f->OnCreate = [&, f](ui::TObject* sender) {
+      ++created;
+      EXPECT_EQ(sender, static_cast<ui::TObject*>(f));
+      throw core::EInOutError(5);
+    };
+  });
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(errors.Texts, std::vector<std::string>{"File access denied."});
+  form.Show();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(created, 1);  // once, at creation; not on show
+}
+
+// The real box: the one a user sees when no exception event is set.
+TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle) {
+  ui::TApplication::SetExeNameForTesting("/usr/bin/prokat");
+  TTestForm form([](TTestForm* f) {
+    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(32); };
+  });
+  form.Show();
+  form.Edit->setFocus();
+  QApplication::setActiveWindow(&form);
+  ASSERT_EQ(QApplication::focusWidget(), form.Edit);
+
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen = true;
+    EXPECT_EQ(box->windowTitle(), "prokat");
+    EXPECT_EQ(box->text(), "I/O error 32.");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  form.BtnPlain->Click();
+  ui::TApplication::SetExeNameForTesting("");
+  EXPECT_TRUE(seen);
+  // The window system hands the activation back on its next turn.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 1000));
+  EXPECT_EQ(QApplication::focusWidget(), form.Edit);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "core/Convert.h"
+#include "core/FormatSettings.h"
+
+namespace core {
+namespace {
+
+struct Expected {
+  const char* locale;
+  const char* date;
+  char dateSep;
+  const char* time;
+  char timeSep;
+  const char* am;
+  const char* pm;
+  char decimal;
+  int codePage;
+};
+
+TEST(FormatSettingsTest, TheNamedLocalesGiveExactlyTheirSettings) {
+  const Expected cases[] = {
+      {"ru_RU", "dd.MM.yyyy", '.', "H:mm:ss", ':', "", "", ',', 1251},
+      {"ru_RU.UTF-8", "dd.MM.yyyy", '.', "H:mm:ss", ':', "", "", ',', 1251},
+      {"ru_RU.CP1251", "dd.MM.yyyy", '.', "H:mm:ss", ':', "", "", ',', 1251},
+      {"", "dd.MM.yyyy", '.', "H:mm:ss", ':', "", "", ',', 1251},
+      {"C", "dd.MM.yyyy", '.', "H:mm:ss", ':', "", "", ',', 1251},
+      {"C.UTF-8", "dd.MM.yyyy", '.', "H:mm:ss", ':', "", "", ',', 1251},
+      {"POSIX", "dd.MM.yyyy", '.', "H:mm:ss", ':', "", "", ',', 1251},
+      {"en_US", "M/d/yyyy", '/', "h:mm:ss tt", ':', "AM", "PM", '.', 1252},
+      {"en_US.UTF-8", "M/d/yyyy", '/', "h:mm:ss tt", ':', "AM", "PM", '.', 1252},
+      {"en_GB.UTF-8", "dd/MM/yyyy", '/', "HH:mm:ss", ':', "", "", '.', 1252},
+      {"de_DE", "dd.MM.yyyy", '.', "HH:mm:ss", ':', "", "", ',', 1252},
+      {"de_DE@euro", "dd.MM.yyyy", '.', "HH:mm:ss", ':', "", "", ',', 1252},
+  };
+  for (const Expected& c : cases) {
+    const TFormatSettings s = LocaleFormatSettings(c.locale);
+    SCOPED_TRACE(c.locale);
+    EXPECT_EQ(s.ShortDateFormat, c.date);
+    EXPECT_EQ(s.DateSeparator, c.dateSep);
+    EXPECT_EQ(s.LongTimeFormat, c.time);
+    EXPECT_EQ(s.TimeSeparator, c.timeSep);
+    EXPECT_EQ(s.TimeAMString, c.am);
+    EXPECT_EQ(s.TimePMString, c.pm);
+    EXPECT_EQ(s.DecimalSeparator, c.decimal);
+    EXPECT_EQ(s.CodePage, c.codePage);
+  }
+}
+
+TEST(FormatSettingsTest, OtherLocalesTakeTheSystemDataAndTheirLanguagesCodePage) {
+  const struct {
+    const char* locale;
+    int codePage;
+    char decimal;
+  } cases[] = {
+      {"fr_FR.UTF-8", 1252, ','}, {"pl_PL", 1250, ','}, {"uk_UA", 1251, ','}, {"el_GR", 1253, ','},
+      {"tr_TR", 1254, ','},       {"lt_LT", 1257, ','}, {"th_TH", 874, '.'},  {"ja_JP", 1252, '.'},
+  };
+  for (const auto& c : cases) {
+    const TFormatSettings s = LocaleFormatSettings(c.locale);
+    SCOPED_TRACE(c.locale);
+    EXPECT_EQ(s.CodePage, c.codePage);
+    EXPECT_EQ(s.DecimalSeparator, c.decimal);
+    EXPECT_NE(s.ShortDateFormat.find("yyyy"), std::string::npos) << s.ShortDateFormat;
+    EXPECT_NE(s.LongTimeFormat.find("ss"), std::string::npos) << s.LongTimeFormat;
+  }
+  // A name no locale data knows is treated like C.
+  EXPECT_EQ(LocaleFormatSettings("xx_YY").ShortDateFormat, "dd.MM.yyyy");
+}
+
+// Sets the locale variables for one test and puts the old values back.
+class ProcessLocaleTest : public testing::Test {
+ protected:
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_CTYPE", "LANG"};
+  void SetUp() override {
+    for (int i = 0; i < 5; ++i) {
+      const char* v = std::getenv(kNames[i]);
+      saved_[i] = v ? std::optional<std::string>(v) : std::nullopt;
+      unsetenv(kNames[i]);
+    }
+  }
+  void TearDown() override {
+    for (int i = 0; i < 5; ++i) {
+      if (saved_[i])
+        setenv(kNames[i], saved_[i]->c_str(), 1);
+      else
+        unsetenv(kNames[i]);
+    }
+    SetFormatSettings(TFormatSettings{});
+  }
+  std::optional<std::string> saved_[5];
+};
+
+TEST_F(ProcessLocaleTest, NothingSetGivesTheRussianSettings) {
+  const TFormatSettings s = ProcessFormatSettings();
+  EXPECT_EQ(s.ShortDateFormat, "dd.MM.yyyy");
+  EXPECT_EQ(s.CodePage, 1251);
+  setenv("LANG", "C", 1);
+  EXPECT_EQ(ProcessFormatSettings().DecimalSeparator, ',');
+}
+
+TEST_F(ProcessLocaleTest, LcAllOverridesEverything) {
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  setenv("LC_TIME", "de_DE", 1);
+  setenv("LANG", "ru_RU.UTF-8", 1);
+  const TFormatSettings s = ProcessFormatSettings();
+  EXPECT_EQ(s.ShortDateFormat, "M/d/yyyy");
+  EXPECT_EQ(s.DecimalSeparator, '.');
+  EXPECT_EQ(s.CodePage, 1252);
+}
+
+TEST_F(ProcessLocaleTest, EachSettingTakesItsOwnCategoryThenLang) {
+  setenv("LC_TIME", "en_US.UTF-8", 1);
+  setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+  setenv("LC_CTYPE", "pl_PL.UTF-8", 1);
+  setenv("LANG", "ru_RU.UTF-8", 1);
+  TFormatSettings s = ProcessFormatSettings();
+  EXPECT_EQ(s.ShortDateFormat, "M/d/yyyy");
+  EXPECT_EQ(s.LongTimeFormat, "h:mm:ss tt");
+  EXPECT_EQ(s.DecimalSeparator, ',');
+  EXPECT_EQ(s.CodePage, 1250);
+  setenv("LC_ALL", "", 1);  // empty counts as unset
+  unsetenv("LC_NUMERIC");
+  s = ProcessFormatSettings();
+  EXPECT_EQ(s.DecimalSeparator, ',');  // from LANG, Russian
+  setenv("LANG", "en_GB.UTF-8", 1);
+  EXPECT_EQ(ProcessFormatSettings().DecimalSeparator, '.');
+}
+
+}  // namespace
+}  // namespace core

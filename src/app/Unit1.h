@@ -1,0 +1,26 @@
+#pragma once
+// The main window: the rental table, loading and saving it, deleting, sorting, and the
+// commands that open the dialogs.
+#include "ui/Forms.h"
+#include "ui_Unit1.h"
+
+class TForm1 : public ui::TForm, public Ui_TForm1 {
+ public:
+  // Controls (from Unit1.ui): Table, BtnAdd, BtnTypes, BtnEdit, BtnDel, BtnSave, BtnSort,
+  // CmbSort, ChkSort, BtnAverage.
+  explicit TForm1(ui::TObject* Owner);
+
+  void FormCreate(ui::TObject* Sender);
+  void BtnAddClick(ui::TObject* Sender);
+  void BtnTypesClick(ui::TObject* Sender);
+  void BtnEditClick(ui::TObject* Sender);
+  void BtnDelClick(ui::TObject* Sender);
+  void BtnSaveClick(ui::TObject* Sender);
+  void BtnSortClick(ui::TObject* Sender);
+  void BtnAverageClick(ui::TObject* Sender);
+
+  // Not a handler: the sort's order of two rows: negative, zero or positive.
+  int CompareRows(int a, int b);
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,75 @@
+#include "Unit3.h"
+
+#include <string>
+
+#include "core/TextFile.h"
+
+TTypeDialog* TypeDialog = nullptr;
+
+TTypeDialog::TTypeDialog(ui::TObject* Owner) : ui::TForm(Owner) {
+  setupUi(this);
+  OnCreate = ui::Bind(this, &TTypeDialog::FormCreate);
+  EditType->OnChange = ui::Bind(this, &TTypeDialog::EditTypeChange);
+  BtnAdd->OnClick = ui::Bind(this, &TTypeDialog::BtnAddClick);
+  ListTypes->OnClick = ui::Bind(this, &TTypeDialog::ListTypesClick);
+  BtnDel->OnClick = ui::Bind(this, &TTypeDialog::BtnDelClick);
+  BtnOK->OnClick = ui::Bind(this, &TTypeDialog::BtnOKClick);
+  Loaded();
+}
+
+// Appends every non-empty line of "types.txt", in file order, after the placeholder.
+void TTypeDialog::FormCreate(ui::TObject* /*Sender*/) {
+  core::TextFile file("types.txt");
+  file.Reset();
+  std::string line;
+  while (!file.Eof()) {
+    file.ReadLn(line);
+    if (!line.empty()) ListTypes->Items().Add(line);
+  }
+  file.Close();
+}
+
+// The user selected an entry: a name goes into the edit box; the placeholder or no selection
+// empties it.
+void TTypeDialog::ListTypesClick(ui::TObject* /*Sender*/) {
+  const int i = ListTypes->ItemIndex();
+  if (i > 0)
+    EditType->SetText(ListTypes->Items().Strings(i));
+  else
+    EditType->SetText("");
+}
+
+// Live rename: every change of the text renames the selected name. An empty text renames
+// nothing, so a name erased to nothing keeps its first character.
+void TTypeDialog::EditTypeChange(ui::TObject* /*Sender*/) {
+  const std::string text = EditType->Text();
+  if (text.empty()) return;
+  const int i = ListTypes->ItemIndex();
+  if (i > 0) ListTypes->Items().SetStrings(i, text);
+}
+
+// Appends the typed text as the last entry (duplicates allowed) and empties the edit box.
+void TTypeDialog::BtnAddClick(ui::TObject* /*Sender*/) {
+  const std::string text = EditType->Text();
+  if (text.empty()) return;
+  ListTypes->Items().Add(text);
+  EditType->SetText("");
+}
+
+// Removes the selected name; the placeholder is never removed. The edit box keeps its text.
+void TTypeDialog::BtnDelClick(ui::TObject* /*Sender*/) {
+  const int i = ListTypes->ItemIndex();
+  if (i <= 0) return;
+  ListTypes->Items().Delete(i);
+  ListTypes->SetItemIndex(-1);
+}
+
+// Writes the names, entries 1 to the last, one per line. The old file is replaced only once
+// everything is written; the button's modal result closes the dialog whether this succeeds or
+// not.
+void TTypeDialog::BtnOKClick(ui::TObject* /*Sender*/) {
+  core::TextFile file("types.txt");
+  file.Rewrite();
+  for (int i = 1; i < ListTypes->Items().Count(); ++i) file.WriteLn(ListTypes->Items().Strings(i));
+  file.Close();
+}

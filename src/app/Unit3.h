@@ -1,0 +1,20 @@
+#pragma once
+// The type dialog: edits the list of equipment types kept in "types.txt", one name per line.
+// Item 0 of ListTypes is the placeholder "Новый тип" from the layout; the names follow it.
+#include "ui/Forms.h"
+#include "ui_Unit3.h"
+
+class TTypeDialog : public ui::TForm, public Ui_TTypeDialog {
+ public:
+  // Controls (from Unit3.ui): ListTypes, EditType, BtnAdd, BtnDel, BtnCancel, BtnOK.
+  explicit TTypeDialog(ui::TObject* Owner);
+
+  void FormCreate(ui::TObject* Sender);
+  void EditTypeChange(ui::TObject* Sender);
+  void BtnAddClick(ui::TObject* Sender);
+  void ListTypesClick(ui::TObject* Sender);
+  void BtnDelClick(ui::TObject* Sender);
+  void BtnOKClick(ui::TObject* Sender);
+};
+
+extern TTypeDialog* TypeDialog;

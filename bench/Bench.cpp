@@ -1,7 +1,7 @@
 // Times the main window's handlers on a large register, headless (the offscreen platform), in
 // the current folder, which holds data.txt and types.txt (prokat_datagen writes them).
 //
-//   prokat_bench WORKLOAD... [--runs=N] [--today=YYYY-MM-DD] [--budget-ms=MS]
+//   prokat_bench WORKLOAD... [--runs=N] [--today=YYYY-MM-DD] [--budget-ms=MS] [--budget-s=S]
 //
 // Workloads: load, save, sort, summaries, add, delete, scroll, paint, memory, or all.
 // Output, one line each, tab-separated:
@@ -56,6 +56,9 @@ struct Options {
   // A single run slower than this ends the workload's repetitions: the median is then of
   // fewer runs, but a slow handler does not hold the whole benchmark up.
   double budgetMs = 20000;
+  // Past this point every later workload makes one run only, so that a slow load (which the
+  // sort and the paint repeat for each run) cannot stretch the whole group without end.
+  Clock::time_point deadline = Clock::time_point::max();
 };
 Options g;
 
@@ -84,7 +87,7 @@ std::vector<double> Repeat(const std::function<double()>& body) {
     const double t = body();
     if (t < 0) break;
     ms.push_back(t);
-    if (t > g.budgetMs) break;
+    if (t > g.budgetMs || Clock::now() > g.deadline) break;
   }
   return ms;
 }
@@ -489,7 +492,7 @@ void Memory() {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: prokat_bench WORKLOAD... [--runs=N] [--today=YYYY-MM-DD] "
-               "[--budget-ms=MS]\n"
+               "[--budget-ms=MS] [--budget-s=S]\n"
                "workloads: load save sort summaries add delete scroll paint memory all\n");
   std::exit(2);
 }
@@ -507,6 +510,8 @@ int main(int argc, char** argv) {
       if (std::sscanf(argv[i] + 8, "%d-%d-%d", &g.todayY, &g.todayM, &g.todayD) != 3) Usage();
     } else if (a.starts_with("--budget-ms=")) {
       g.budgetMs = std::atof(argv[i] + 12);
+    } else if (a.starts_with("--budget-s=")) {
+      g.deadline = Clock::now() + std::chrono::seconds(std::atoi(argv[i] + 11));
     } else if (a == "all") {
       g.workloads = kAll;
     } else if (kAll.count(std::string(a))) {

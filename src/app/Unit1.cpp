@@ -87,5 +87,10 @@ void TForm1::BtnSortClick(ui::TObject* /*Sender*/) {}
 int TForm1::CompareRows(int /*a*/, int /*b*/) { return 0; }
 
 // ---------------------------------------------------------------------------------------------
-// Opens the summaries dialog.
-void TForm1::BtnAverageClick(ui::TObject* /*Sender*/) {}
+// Opens the summaries dialog: a fresh one on the table, so its type list is read anew. The
+// dialog stays, hidden, with the main window once it is closed.
+void TForm1::BtnAverageClick(ui::TObject* /*Sender*/) {
+  AverageDialog = new TAverageDialog(this);
+  AverageDialog->Grid = Table;
+  AverageDialog->ShowModal();
+}

@@ -302,7 +302,7 @@ struct TextFile::Impl {
         text = {};
       }
     }
-    std::memcpy(buffer.get() + pos, text.data(), text.size());
+    if (!text.empty()) std::memcpy(buffer.get() + pos, text.data(), text.size());
     pos += text.size();
     buffer[pos++] = '\r';
     buffer[pos++] = '\n';

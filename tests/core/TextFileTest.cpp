@@ -411,6 +411,9 @@ TEST(TextFileTest, ALockHeldByAnotherProcessIsError32) {
 TEST(TextFileTest, TooManyOpenFilesIsError4) {
   WriteFileBytes("data.txt", "old\r\n");
   const int status = InChild([] {
+    // Meet the exception type once while descriptors are left: a sanitizer's first type check
+    // of a class reads /proc, which would fail below.
+    (void)InOutErrorOf([] { throw EInOutError(4); });
     rlimit limit{64, 64};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
     while (dup(0) >= 0) {

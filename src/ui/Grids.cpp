@@ -130,7 +130,8 @@ void CellStore::SetRowCount(int n) {
   n = std::max(n, 0);
   const int old = RowCount();
   if (n > old) {
-    index_.reserve(static_cast<std::size_t>(n));
+    // One row at a time (loading) must grow the index geometrically, not by one.
+    if (n > 2 * old) index_.reserve(static_cast<std::size_t>(n));
     for (int r = old; r < n; ++r) index_.push_back(NewSlot());
     return;
   }
@@ -385,13 +386,17 @@ void TStringGrid::Changed() {
 
 void TStringGrid::Flush() {
   if (!pending_) return;
+  FlushModel();
+  viewport()->update();
+}
+
+void TStringGrid::FlushModel() {
   pending_ = false;
   const bool structural = structural_;
   const bool cells = cellsChanged_;
   structural_ = cellsChanged_ = false;
   model_->Sync(structural, cells);
   UpdateScrollBars();
-  viewport()->update();
 }
 
 QAbstractItemModel* TStringGrid::Model() {
@@ -606,8 +611,18 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
 
 // Painting: the fixed rows at the top, then the rows from TopRow down to the viewport's end.
 
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();  // the focus frame of the current row
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
 void TStringGrid::paintEvent(QPaintEvent*) {
-  Flush();
+  if (pending_) FlushModel();  // being painted anyway
   QPainter painter(viewport());
   const QPalette& pal = palette();
   const int width = viewport()->width();

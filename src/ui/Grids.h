@@ -150,6 +150,8 @@ class TStringGrid : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
  private:
@@ -157,8 +159,9 @@ class TStringGrid : public QAbstractScrollArea {
   static constexpr int kDefaultRowHeight = 24;
   static constexpr int kDefaultColWidth = 64;
 
-  void Changed();  // the store changed: tell the model and the view on the next turn
-  void Flush();    // tell them now
+  void Changed();     // the store changed: tell the model and the view on the next turn
+  void Flush();       // tell them now
+  void FlushModel();  // the model and the scroll bars only
   void UpdateScrollBars();
   void ClampState();
   void ScrollIntoView(int row);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -133,6 +134,24 @@ TEST_F(GridInput, HeaderStaysInViewWhileRowsScroll) {
   grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->minimum());
   EXPECT_EQ(grid->TopRow(), 1);
   EXPECT_EQ(grid->CellRect(0, 1).height(), 8);
+}
+
+// What is painted: the header row in button colour at the top whatever the scrolling, the
+// highlighted rows in the highlight colour, the others not.
+TEST_F(GridInput, PaintsHeaderAndHighlightWhereTheyAre) {
+  grid->SetTopRow(20);
+  Click(22);
+  Click(24, Qt::ShiftModifier);
+  const QImage image = grid->viewport()->grab().toImage();
+  const QPalette& pal = grid->palette();
+  auto colourAt = [&](int row) {
+    const QRect cell = grid->CellRect(1, row);
+    return image.pixelColor(cell.left() + cell.width() - 3, cell.top() + 3);  // clear of text
+  };
+  EXPECT_EQ(colourAt(0), pal.color(QPalette::Button));
+  EXPECT_EQ(colourAt(21), pal.color(QPalette::Base));
+  for (int r = 22; r <= 24; ++r) EXPECT_EQ(colourAt(r), pal.color(QPalette::Highlight)) << r;
+  EXPECT_EQ(colourAt(25), pal.color(QPalette::Base));
 }
 
 TEST_F(GridInput, DeletingTheCurrentLastRowMovesItUp) {

@@ -544,8 +544,15 @@ void TStringGrid::MoveCurrent(int row) {
   ScrollIntoView(row);
 }
 
-// Input. A click makes a row current and the whole highlight; shift-click and dragging stretch
-// the highlight from the current row without moving it. The fixed rows take no part.
+void TStringGrid::Stretch(int row) {
+  anchor_ = row;
+  Highlight(row_, row);
+  ScrollIntoView(row);
+}
+
+// Input. A click makes a row current and the whole highlight; shift-click, dragging and the
+// cursor keys with Shift stretch the highlight from the current row to another without moving
+// the current row. The fixed rows take no part.
 
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
@@ -553,7 +560,7 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
   const int row = RowAt(event->position().toPoint().y());
   if (row < FixedRows() || ColAt(event->position().toPoint().x()) < 0) return;
   if (event->modifiers() & Qt::ShiftModifier)
-    Highlight(row_, row);
+    Stretch(row);
   else
     MoveCurrent(row);
   dragging_ = true;
@@ -572,7 +579,7 @@ void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
     if (y >= viewport()->height()) SetTopRow(topRow_ + 1);
     row = std::min(topRow_ + visible - 1, RowCount() - 1);
   }
-  Highlight(row_, row);
+  Stretch(row);
 }
 
 void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
@@ -581,19 +588,21 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
   const int page = std::max(VisibleRowCount(), 1);
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  const int from = shift ? anchor_ : row_;  // the end of the highlight that moves
   int row;
   switch (event->key()) {
     case Qt::Key_Up:
-      row = row_ - 1;
+      row = from - 1;
       break;
     case Qt::Key_Down:
-      row = row_ + 1;
+      row = from + 1;
       break;
     case Qt::Key_PageUp:
-      row = row_ - page;
+      row = from - page;
       break;
     case Qt::Key_PageDown:
-      row = row_ + page;
+      row = from + page;
       break;
     case Qt::Key_Home:
       row = FixedRows();
@@ -605,7 +614,11 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
       QAbstractScrollArea::keyPressEvent(event);
       return;
   }
-  MoveCurrent(std::clamp(row, FixedRows(), RowCount() - 1));
+  row = std::clamp(row, FixedRows(), RowCount() - 1);
+  if (shift)
+    Stretch(row);
+  else
+    MoveCurrent(row);
   event->accept();
 }
 

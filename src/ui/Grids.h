@@ -170,13 +170,14 @@ class TStringGrid : public QAbstractScrollArea {
   int ColX(int col) const;                 // left of a column, before horizontal scrolling
   int ColAt(int x) const;
   void Highlight(int a, int b);
-  void MoveCurrent(int row);
+  void MoveCurrent(int row);  // makes it current and the whole highlight
+  void Stretch(int row);      // stretches the highlight from the current row to row
 
   CellStore store_;
   std::vector<int> colWidths_;
   std::map<int, int> rowHeights_;  // only the rows whose height is not the default
   int row_ = 1;
-  int anchor_ = 1;
+  int anchor_ = 1;  // the end of the highlight away from the current row
   int selTop_ = 1;
   int selBottom_ = 1;
   int topRow_ = 1;

@@ -78,6 +78,22 @@ TEST_F(GridInput, ShiftClickAndDragStretchTheHighlightOnly) {
   ExpectState(6, 4, 6);
 }
 
+TEST_F(GridInput, ShiftWithCursorKeysStretchesTheHighlightOnly) {
+  Click(5);
+  QTest::keyClick(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
+  ExpectState(5, 5, 7);
+  QTest::keyClick(grid.get(), Qt::Key_Up, Qt::ShiftModifier);
+  ExpectState(5, 5, 6);
+  QTest::keyClick(grid.get(), Qt::Key_Home, Qt::ShiftModifier);
+  ExpectState(5, 1, 5);
+  QTest::keyClick(grid.get(), Qt::Key_Down);  // without Shift: moves on from the current row
+  ExpectState(6, 6, 6);
+  Click(9, Qt::ShiftModifier);
+  QTest::keyClick(grid.get(), Qt::Key_Down, Qt::ShiftModifier);  // on from the stretched end
+  ExpectState(6, 6, 10);
+}
+
 TEST_F(GridInput, HeaderRowIsNeverCurrentNorSelected) {
   Click(4);
   const QPoint header = grid->CellRect(2, 0).center();

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Errors.h"
@@ -156,17 +159,32 @@ bool IsValidName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos && name.back() != '/';
 }
 
-void AppendWithoutCr(std::string& line, const char* p, std::size_t n) {
-  while (n > 0) {
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', n));
-    if (!cr) {
-      line.append(p, n);
-      return;
+// The bytes at which the line reader stops: LF, CR and Ctrl-Z.
+constexpr auto kLineSpecial = [] {
+  std::array<bool, 256> special{};
+  special['\n'] = special['\r'] = special[static_cast<unsigned char>(kCtrlZ)] = true;
+  return special;
+}();
+
+// The first LF, CR or Ctrl-Z in [q, stop), or stop. Lines are short, so instead of three
+// memchr calls per line this tests eight bytes at a time: a byte of w equal to c shows as a zero
+// byte of w ^ (c in every byte), and the lowest flagged byte is the first real one.
+const char* FindLineSpecial(const char* q, const char* stop) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    while (stop - q >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, q, 8);
+      const std::uint64_t found = zeroBytes(w ^ (kOnes * '\n')) | zeroBytes(w ^ (kOnes * '\r')) |
+                                  zeroBytes(w ^ (kOnes * static_cast<unsigned char>(kCtrlZ)));
+      if (found) return q + (std::countr_zero(found) >> 3);
+      q += 8;
     }
-    line.append(p, static_cast<std::size_t>(cr - p));
-    n -= static_cast<std::size_t>(cr - p) + 1;
-    p = cr + 1;
   }
+  while (q < stop && !kLineSpecial[static_cast<unsigned char>(*q)]) ++q;
+  return q;
 }
 
 }  // namespace
@@ -250,26 +268,34 @@ struct TextFile::Impl {
   void ReadLine(std::string& line) {
     line.clear();
     if (atEnd) return;
+    // One pass over the bytes, stopping only at LF, CR and Ctrl-Z.
     for (;;) {
       if (pos == end && !Fill()) return;
-      const char* start = buffer.get() + pos;
-      const std::size_t avail = end - pos;
-      const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
-      const std::size_t length = lf ? static_cast<std::size_t>(lf - start) : avail;
-      const char* ctrlZ = static_cast<const char*>(std::memchr(start, kCtrlZ, length));
-      if (ctrlZ) {
-        // Ctrl-Z inside a line ends its text; the rest up to the line break is skipped.
-        AppendWithoutCr(line, start, static_cast<std::size_t>(ctrlZ - start));
-        pos += static_cast<std::size_t>(ctrlZ - start);
-        SkipRestOfLine();
+      const char* const base = buffer.get();
+      const char* const stop = base + end;
+      const char* const from = base + pos;
+      const char* q = FindLineSpecial(from, stop);
+      line.append(from, static_cast<std::size_t>(q - from));
+      if (q == stop) {
+        pos = end;
+        continue;
+      }
+      pos = static_cast<std::size_t>(q - base);
+      if (*q == '\n') {
+        ++pos;
         return;
       }
-      AppendWithoutCr(line, start, length);
-      if (lf) {
-        pos += length + 1;
-        return;
+      if (*q == '\r') {  // dropped, whether a LF follows or not
+        if (q + 1 < stop && q[1] == '\n') {
+          pos += 2;
+          return;
+        }
+        ++pos;
+        continue;
       }
-      pos = end;
+      // Ctrl-Z inside a line ends its text; the rest up to the line break is skipped.
+      SkipRestOfLine();
+      return;
     }
   }
 

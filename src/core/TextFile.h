@@ -8,7 +8,12 @@
 // before that leaves the target as it was and removes the temporary file.
 //
 // Sharing: a file open for reading holds a shared advisory lock, one open for writing an
-// exclusive one, never waiting; a lock that cannot be had is error 32.
+// exclusive one (on the file it replaces, where that exists), never waiting; a lock that cannot
+// be had is error 32.
+//
+// Every failure raises EInOutError and releases the file first (RAII): the handler that failed
+// need not close it. Reset and Rewrite close a file that is still open; Close on a closed file
+// does nothing; reading or writing a file not open that way raises 103, 104 or 105.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -85,8 +85,12 @@ std::string ConvertDatePattern(const QString& qt, int codePage, char& separator)
 // Qt's time-format notation to the Windows one: H/HH 24-hour, h/hh 12-hour, mm, ss, tt. Qt's
 // h is a 24-hour hour unless the pattern has an AM/PM marker; time zones are dropped.
 std::string ConvertTimePattern(const QString& qt, int codePage, char& separator) {
-  const bool twelveHour =
-      qt.contains(u"AP", Qt::CaseInsensitive) || qt.contains(u'A') || qt.contains(u'a');
+  bool twelveHour = false;  // an AM/PM marker outside quotes
+  bool inQuotes = false;
+  for (QChar ch : qt) {
+    if (ch == u'\'') inQuotes = !inQuotes;
+    if (!inQuotes && (ch == u'A' || ch == u'a')) twelveHour = true;
+  }
   std::string out;
   separator = 0;
   bool quoted = false;

@@ -385,6 +385,8 @@ struct TextFile::Impl {
     const std::string folder = FolderOf(target);
     if (exists) {
       if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+      // A device or a pipe in the file's place is never replaced by a plain file.
+      if (!S_ISREG(st.st_mode)) Fail(EACCES);
       if (!BitsAllow(st, kWriteBits)) Fail(EACCES);
       if (sys::Access(target.c_str(), W_OK) != 0) Fail(errno);
       // The lock goes on the file being replaced, where readers and other writers meet it.

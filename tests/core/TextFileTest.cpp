@@ -344,6 +344,8 @@ TEST(TextFileTest, OpeningFailuresCarryTheirCodesAndMessages) {
        false, 5, "File access denied"},
       {"folder in the file's place, writing", [] { fs::create_directory("data.txt"); }, "data.txt",
        true, 5, "File access denied"},
+      {"pipe in the file's place, writing", [] { ASSERT_EQ(mkfifo("data.txt", 0644), 0); },
+       "data.txt", true, 5, "File access denied"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

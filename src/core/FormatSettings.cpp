@@ -230,6 +230,18 @@ TFormatSettings ProcessFormatSettings() {
   TFormatSettings s = time;
   s.DecimalSeparator = numeric.DecimalSeparator;
   s.CodePage = ctype.CodePage;
+  // The AM/PM texts are held in the code page of the texts, which LC_CTYPE chooses.
+  if (time.CodePage != s.CodePage) {
+    for (std::string* text : {&s.TimeAMString, &s.TimePMString}) {
+      std::string converted;
+      if (!UnicodeToAnsi(AnsiToUnicode(*text, time.CodePage), converted, s.CodePage)) {
+        s.TimeAMString = time.TimeAMString.empty() ? "" : "AM";
+        s.TimePMString = time.TimePMString.empty() ? "" : "PM";
+        break;
+      }
+      *text = converted;
+    }
+  }
   return s;
 }
 

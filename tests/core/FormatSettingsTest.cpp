@@ -131,5 +131,19 @@ TEST_F(ProcessLocaleTest, EachSettingTakesItsOwnCategoryThenLang) {
   EXPECT_EQ(ProcessFormatSettings().DecimalSeparator, '.');
 }
 
+TEST_F(ProcessLocaleTest, TheMarkersAreHeldInTheCodePageOfTheTexts) {
+  setenv("LC_TIME", "el_GR.UTF-8", 1);
+  setenv("LC_CTYPE", "ru_RU.UTF-8", 1);
+  const TFormatSettings greek = LocaleFormatSettings("el_GR.UTF-8");
+  ASSERT_FALSE(greek.TimeAMString.empty());
+  const TFormatSettings s = ProcessFormatSettings();
+  EXPECT_EQ(s.CodePage, 1251);
+  // Greek letters have no place in Windows-1251: the plain markers stand in.
+  EXPECT_EQ(s.TimeAMString, "AM");
+  EXPECT_EQ(s.TimePMString, "PM");
+  setenv("LC_CTYPE", "el_GR.UTF-8", 1);
+  EXPECT_EQ(ProcessFormatSettings().TimeAMString, greek.TimeAMString);
+}
+
 }  // namespace
 }  // namespace core

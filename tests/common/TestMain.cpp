@@ -15,8 +15,8 @@ namespace {
 class FreshFolderPerTest : public testing::EmptyTestEventListener {
  public:
   void OnTestStart(const testing::TestInfo&) override {
-    char pattern[] = "/tmp/prokat-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "prokat-test-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
     ASSERT_NE(made, nullptr);
     folder_ = made;
     std::filesystem::current_path(folder_);
@@ -56,7 +56,9 @@ std::optional<std::string> ReadFileBytes(const char* name) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  PrepareTestProcess(argc, argv);
+  // Listing the tests (CTest's discovery) needs no application object, and discovery runs
+  // without the test environment, so it must not need a display either.
+  if (!testing::GTEST_FLAG(list_tests)) PrepareTestProcess(argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new FreshFolderPerTest);
   return RUN_ALL_TESTS();
 }

@@ -90,9 +90,10 @@ class TStringGrid : public QAbstractScrollArea {
   ~TStringGrid() override;
 
   // A cell's text, bytes in the ANSI code page. Cells outside the grid read as empty. The view
-  // stays valid until the next call of a member that changes the grid (SetCells, SetRows,
-  // SetRowCount, SetColCount, DeleteRow, PermuteRows): any of them may move the stored bytes.
-  // The text handed to SetCells may itself view a cell of this grid.
+  // shows the cell's text until that cell is written, and its bytes stay where they are until
+  // the next SetCells, SetRows, DeleteRow, SetColCount or lowering of RowCount anywhere in the
+  // grid: these may reclaim garbage by moving the texts. Raising RowCount, PermuteRows and the
+  // other members never move them. The text handed to SetCells may itself view a cell here.
   std::string_view Cells(int col, int row) const;
   // Throws std::out_of_range ("Grid index out of range") outside the grid.
   void SetCells(int col, int row, std::string_view text);

@@ -163,6 +163,23 @@ TEST(GridCells, SetCellsFromAViewOfACell) {
   EXPECT_EQ(grid.Cells(0, 2), "r3c1xxxxxxxxx");
 }
 
+// Loading and sorting hold views of cells while rows are added and reordered.
+TEST(GridCells, ViewsSurviveGrowthAndReordering) {
+  ui::TStringGrid grid;
+  Fill(grid, 3);
+  const std::string_view view = grid.Cells(4, 3);
+  const std::string copy(view);
+  for (int i = 0; i < 50000; ++i) {  // far more than one chunk of the store
+    grid.SetRowCount(grid.RowCount() + 1);
+    grid.SetCells(4, grid.RowCount() - 1, std::string(40, 'n'));
+  }
+  std::vector<int> order;
+  for (int r = grid.RowCount() - 1; r >= 2; --r) order.push_back(r);
+  grid.PermuteRows(2, order);
+  EXPECT_EQ(view, copy);
+  EXPECT_EQ(grid.Cells(4, grid.RowCount() - 2), copy);  // row 3 is now second to last
+}
+
 // Random overwrites, deletions, growth and reordering checked against a plain table: the
 // texts stay intact through every reclaiming of garbage, and the arena stays bounded.
 TEST(GridStore, ManyChangesKeepTextsAndReclaimGarbage) {

@@ -67,8 +67,11 @@ void TForm1::BtnDelClick(ui::TObject* /*Sender*/) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Opens the type dialog.
-void TForm1::BtnTypesClick(ui::TObject* /*Sender*/) {}
+// Opens a fresh type dialog, which reads "types.txt" as it is created; its result is not used.
+void TForm1::BtnTypesClick(ui::TObject* /*Sender*/) {
+  TypeDialog = new TTypeDialog(this);
+  TypeDialog->ShowModal();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Opens the record editor in add mode and appends the new rental.

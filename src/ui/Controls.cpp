@@ -27,13 +27,16 @@ std::string FromQt(const QString& text) {
 
 namespace {
 
-// Refuses any text holding a character that the code page cannot hold.
+// Refuses any text holding a character that the code page cannot hold, or one that a line of
+// a text file cannot carry (CR, LF, Ctrl-Z): a pasted line break would come back from the file
+// as two texts, and a Ctrl-Z would end the file there.
 class CodePageValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
     for (QChar ch : input)
-      if (!core::IsAnsiChar(ch.unicode())) return Invalid;
+      if (!core::IsAnsiChar(ch.unicode()) || ch == u'\r' || ch == u'\n' || ch == u'\x1A')
+        return Invalid;
     return Acceptable;
   }
 };

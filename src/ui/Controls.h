@@ -108,7 +108,8 @@ class TListBox : public QListWidget, public TObject {
 
 // Single-line edit box. OnChange runs on every change of the text, typed or set by code, and
 // not when SetText gives the text it already holds. Characters that the code page cannot hold
-// are refused as they are typed or pasted, so Text() is always the user's text, byte for byte.
+// are refused as they are typed or pasted, so Text() is always the user's text, byte for byte;
+// so are CR, LF and Ctrl-Z, which a line of a text file cannot carry.
 class TEdit : public QLineEdit, public TObject {
   Q_OBJECT
 

@@ -1,0 +1,591 @@
+// The type dialog: its layout, loading and saving types.txt, the live rename and its meeting
+// with adding and deleting, closing without saving, and the main window's command that opens it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+#include "Unit3.h"
+#include "common/TestMain.h"
+#include "core/FaultInjection.h"
+#include "ui/Application.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The program's texts in the code page (Windows-1251 here).
+std::string A(std::u16string_view text) { return ui::Ansi(text); }
+
+const std::string kPlaceholder = A(u"Новый тип");
+
+// Collects what the error box would show while it lives.
+class Errors {
+ public:
+  Errors() {
+    ui::Application->OnException = [this](ui::TObject* sender, const std::string& message) {
+      Texts.push_back(ui::ErrorBoxText(message));
+      Senders.push_back(sender);
+    };
+  }
+  ~Errors() { ui::Application->OnException = nullptr; }
+  Errors(const Errors&) = delete;
+  Errors& operator=(const Errors&) = delete;
+
+  std::vector<std::string> Texts;
+  std::vector<ui::TObject*> Senders;
+};
+
+Names Items(const TTypeDialog& d) {
+  Names names;
+  for (int i = 0; i < d.ListTypes->Items().Count(); ++i)
+    names.push_back(d.ListTypes->Items().Strings(i));
+  return names;
+}
+
+// The list as the user sees it: the placeholder, then the names.
+Names List(std::initializer_list<std::u16string_view> names) {
+  Names all{kPlaceholder};
+  for (auto n : names) all.push_back(A(n));
+  return all;
+}
+
+void ClickItem(TTypeDialog& d, int index) {
+  QListWidgetItem* item = d.ListTypes->item(index);
+  d.ListTypes->scrollToItem(item);
+  QTest::mouseClick(d.ListTypes->viewport(), Qt::LeftButton, {},
+                    d.ListTypes->visualItemRect(item).center());
+}
+
+// Puts the caret at the end of the edit box, as a click into it and End would.
+void IntoEdit(TTypeDialog& d) {
+  QTest::mouseClick(d.EditType, Qt::LeftButton);
+  QTest::keyClick(d.EditType, Qt::Key_End);
+}
+
+// One key press per character (QTest::keyClicks would squeeze them through Latin-1).
+void Type(QWidget* w, std::u16string_view text) {
+  for (char16_t ch : text)
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(QChar(ch)), Qt::NoModifier);
+}
+
+void Click(ui::TButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// Shows the dialog modally and runs act once it is up; act must end the dialog. A dialog left
+// open is cancelled with a failure instead of hanging the test.
+int RunModal(TTypeDialog& d, const std::function<void(TTypeDialog&)>& act) {
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    EXPECT_EQ(f, &d);
+    act(d);
+    if (d.ModalResult() == ui::mrNone) {
+      ADD_FAILURE() << "the dialog was left open";
+      d.SetModalResult(99);
+    }
+  });
+  return d.ShowModal();
+}
+
+class TypeDialogTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ui::testing::ClearModalHooks();
+    core::SetFaultHook(nullptr);
+  }
+  Errors errors;
+};
+
+// A dialog shown plainly, for the tests of what the controls do to the list.
+class TypeDialogShown : public TypeDialogTest {
+ protected:
+  void SetUp() override {
+    WriteFileBytes("types.txt", A(u"Лыжи\r\nКоньки\r\n"));
+    dialog = std::make_unique<TTypeDialog>(nullptr);
+    dialog->Show();
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_EQ(Items(*dialog), List({u"Лыжи", u"Коньки"}));
+  }
+  void TearDown() override {
+    dialog.reset();
+    TypeDialogTest::TearDown();
+    EXPECT_TRUE(errors.Texts.empty()) << errors.Texts.front();
+  }
+  std::unique_ptr<TTypeDialog> dialog;
+};
+
+// --- Layout ---
+
+TEST_F(TypeDialogTest, LayoutIsTheStoredOne) {
+  WriteFileBytes("types.txt", "");
+  TTypeDialog d(nullptr);
+  EXPECT_EQ(d.Caption(), A(u"Типы инвентаря"));
+  EXPECT_EQ(d.ClientWidth(), 309);
+  EXPECT_EQ(d.ClientHeight(), 205);
+  EXPECT_EQ(d.pos(), QPoint(231, 280));
+  EXPECT_EQ(d.minimumSize(), d.maximumSize());  // dialog border: fixed size
+  EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(d.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+  struct Control {
+    QWidget* widget;
+    const char* name;
+    QRect geometry;
+    std::u16string_view caption;
+  } controls[] = {
+      {d.ListTypes, "ListTypes", {152, 16, 145, 169}, u""},
+      {d.EditType, "EditType", {8, 16, 137, 21}, u""},
+      {d.BtnAdd, "BtnAdd", {8, 40, 137, 25}, u"Добавить тип"},
+      {d.BtnDel, "BtnDel", {8, 80, 137, 25}, u"Удалить тип"},
+      {d.BtnCancel, "BtnCancel", {8, 120, 137, 25}, u"Закрыть без изменений"},
+      {d.BtnOK, "BtnOK", {8, 160, 137, 25}, u"Сохранить изменения"},
+  };
+  for (const Control& c : controls) {
+    EXPECT_EQ(c.widget->objectName(), c.name);
+    EXPECT_EQ(c.widget->geometry(), c.geometry) << c.name;
+    if (auto* button = dynamic_cast<ui::TButton*>(c.widget)) {
+      EXPECT_EQ(button->Caption(), A(c.caption)) << c.name;
+      EXPECT_FALSE(button->isDefault() || button->autoDefault()) << c.name;
+    }
+  }
+  // Tab order follows the table above: the focus chain from the list on, controls only.
+  std::vector<QWidget*> chain, designed;
+  for (const Control& c : controls) designed.push_back(c.widget);
+  QWidget* w = d.ListTypes;
+  do {
+    if (std::find(designed.begin(), designed.end(), w) != designed.end()) chain.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w != d.ListTypes && chain.size() < designed.size());
+  EXPECT_EQ(chain, designed);
+
+  EXPECT_EQ(d.BtnCancel->ModalResult(), ui::mrCancel);
+  EXPECT_TRUE(d.BtnCancel->Cancel());
+  EXPECT_EQ(d.BtnOK->ModalResult(), ui::mrOk);
+  EXPECT_FALSE(d.BtnOK->Cancel());
+  for (ui::TButton* b : {d.BtnAdd, d.BtnDel}) {
+    EXPECT_EQ(b->ModalResult(), ui::mrNone);
+    EXPECT_FALSE(b->Cancel());
+  }
+  EXPECT_EQ(d.ListTypes->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_FALSE(d.ListTypes->isSortingEnabled());
+  EXPECT_GE(d.EditType->MaxLength(), 1 << 30);  // no length limit to speak of
+
+  EXPECT_EQ(Items(d), List({}));
+  EXPECT_EQ(d.ListTypes->ItemIndex(), -1);
+  EXPECT_EQ(d.EditType->Text(), "");
+  EXPECT_TRUE(errors.Texts.empty());
+}
+
+// --- Selecting, live rename, adding and deleting, through the controls ---
+
+TEST_F(TypeDialogShown, SelectingANameCopiesItAndThePlaceholderEmptiesTheEditBox) {
+  ClickItem(*dialog, 2);
+  EXPECT_EQ(dialog->ListTypes->ItemIndex(), 2);
+  EXPECT_EQ(dialog->EditType->Text(), A(u"Коньки"));
+  // The keyboard selects too.
+  dialog->ListTypes->setFocus();
+  QTest::keyClick(dialog->ListTypes, Qt::Key_Up);
+  EXPECT_EQ(dialog->ListTypes->ItemIndex(), 1);
+  EXPECT_EQ(dialog->EditType->Text(), A(u"Лыжи"));
+  ClickItem(*dialog, 0);
+  EXPECT_EQ(dialog->EditType->Text(), "");
+  // Copying a name back and forth wrote the same texts back: nothing was renamed.
+  EXPECT_EQ(Items(*dialog), List({u"Лыжи", u"Коньки"}));
+}
+
+TEST_F(TypeDialogShown, TypingRenamesTheSelectedNameKeystrokeByKeystrokeAndErasingKeepsOneChar) {
+  ClickItem(*dialog, 1);
+  IntoEdit(*dialog);
+  Names seen;
+  for (char16_t ch : std::u16string_view(u"ые")) {
+    Type(dialog->EditType, std::u16string_view(&ch, 1));
+    seen.push_back(Items(*dialog)[1]);
+  }
+  EXPECT_EQ(seen, (Names{A(u"Лыжиы"), A(u"Лыжиые")}));
+  EXPECT_EQ(Items(*dialog), List({u"Лыжиые", u"Коньки"}));
+  EXPECT_EQ(dialog->ListTypes->ItemIndex(), 1);  // the rename keeps the selection
+
+  seen.clear();
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(dialog->EditType, Qt::Key_Backspace);
+    seen.push_back(Items(*dialog)[1]);
+  }
+  EXPECT_EQ(seen, (Names{A(u"Лыжиы"), A(u"Лыжи"), A(u"Лыж"), A(u"Лы"), A(u"Л"), A(u"Л")}));
+  EXPECT_EQ(dialog->EditType->Text(), "");
+  EXPECT_EQ(Items(*dialog), List({u"Л", u"Коньки"}));
+  EXPECT_EQ(dialog->ListTypes->ItemIndex(), 1);
+}
+
+TEST_F(TypeDialogShown, TypingANewNameOverASelectedOneAndAddingLeavesItTwiceAndTheOldGone) {
+  ClickItem(*dialog, 1);
+  IntoEdit(*dialog);
+  QTest::keyClick(dialog->EditType, Qt::Key_A, Qt::ControlModifier);  // select all
+  Type(dialog->EditType, u"Сани");
+  EXPECT_EQ(Items(*dialog), List({u"Сани", u"Коньки"}));
+  Click(dialog->BtnAdd);
+  EXPECT_EQ(Items(*dialog), List({u"Сани", u"Коньки", u"Сани"}));
+  EXPECT_EQ(dialog->EditType->Text(), "");
+  EXPECT_EQ(dialog->ListTypes->ItemIndex(), 1);
+}
+
+TEST_F(TypeDialogShown, ThePlaceholderIsNeitherRenamedNorDeletedAndAddingAppends) {
+  for (int placeholderOrNothing : {0, -1}) {
+    SCOPED_TRACE(placeholderOrNothing);
+    WriteFileBytes("types.txt", A(u"Лыжи\r\n"));
+    TTypeDialog d(nullptr);
+    d.Show();
+    ClickItem(d, 1);
+    ASSERT_EQ(d.EditType->Text(), A(u"Лыжи"));
+    if (placeholderOrNothing == 0) {
+      ClickItem(d, 0);
+      EXPECT_EQ(d.EditType->Text(), "");
+    } else {
+      // Ctrl-click takes the selection away.
+      QTest::mouseClick(d.ListTypes->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                        d.ListTypes->visualItemRect(d.ListTypes->item(1)).center());
+      EXPECT_EQ(d.EditType->Text(), "");
+    }
+    EXPECT_EQ(d.ListTypes->ItemIndex(), placeholderOrNothing);
+
+    IntoEdit(d);
+    Type(d.EditType, u"Сани");
+    EXPECT_EQ(Items(d), List({u"Лыжи"}));
+    Click(d.BtnDel);
+    EXPECT_EQ(Items(d), List({u"Лыжи"}));
+    EXPECT_EQ(d.EditType->Text(), A(u"Сани"));
+    Click(d.BtnAdd);
+    EXPECT_EQ(Items(d), List({u"Лыжи", u"Сани"}));
+    EXPECT_EQ(d.EditType->Text(), "");
+    EXPECT_EQ(d.ListTypes->ItemIndex(), placeholderOrNothing);
+    Click(d.BtnAdd);  // with an empty edit box: nothing
+    EXPECT_EQ(Items(d), List({u"Лыжи", u"Сани"}));
+  }
+}
+
+TEST_F(TypeDialogShown, DeletingWithNothingSelectedDoesNothing) {
+  ASSERT_EQ(dialog->ListTypes->ItemIndex(), -1);
+  Click(dialog->BtnDel);
+  EXPECT_EQ(Items(*dialog), List({u"Лыжи", u"Коньки"}));
+  EXPECT_EQ(dialog->ListTypes->ItemIndex(), -1);
+}
+
+TEST_F(TypeDialogShown, AfterADeletionTheEditBoxKeepsTheNameWhichRenamesNothingAndCanBeAddedBack) {
+  ClickItem(*dialog, 1);
+  Click(dialog->BtnDel);
+  EXPECT_EQ(Items(*dialog), List({u"Коньки"}));
+  EXPECT_EQ(dialog->ListTypes->ItemIndex(), -1);
+  EXPECT_EQ(dialog->EditType->Text(), A(u"Лыжи"));
+  IntoEdit(*dialog);
+  Type(dialog->EditType, u"!");
+  EXPECT_EQ(Items(*dialog), List({u"Коньки"}));
+  Click(dialog->BtnAdd);
+  EXPECT_EQ(Items(*dialog), List({u"Коньки", u"Лыжи!"}));
+}
+
+TEST_F(TypeDialogShown, TheEditBoxTakesOnlyWhatALineOfTheFileCanHold) {
+  IntoEdit(*dialog);
+  // Characters outside the code page are refused as they are typed; € is in it.
+  Type(dialog->EditType, u"Сани€中");
+  EXPECT_EQ(dialog->EditType->Text(), A(u"Сани€"));
+  // A pasted text with a line break or Ctrl-Z would come back from the file as other names
+  // (or end the file early): refused whole.
+  for (std::u16string_view bad : {u"a\nb", u"a\r\nb", u"a\rb",
+                                  u"\x1A"
+                                  u"b"}) {
+    QApplication::clipboard()->setText(QString::fromUtf16(bad.data(), std::ssize(bad)));
+    QTest::keyClick(dialog->EditType, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dialog->EditType->Text(), A(u"Сани€"));
+  }
+  QApplication::clipboard()->setText(QString::fromUtf16(u" x "));
+  QTest::keyClick(dialog->EditType, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(dialog->EditType->Text(), A(u"Сани€ x "));
+}
+
+// --- The file ---
+
+// Loading keeps the non-empty lines as they are; saving an untouched list writes them back
+// with CR LF after each and no empty line.
+TEST_F(TypeDialogTest, FileRoundTrips) {
+  struct Case {
+    const char* what;
+    std::string file;
+    Names names;
+    std::string saved;
+  } cases[] = {
+      {"empty lines dropped", "a\r\n\r\nb\r\n\r\n\r\nc\r\n", {"a", "b", "c"}, "a\r\nb\r\nc\r\n"},
+      {"a line of blanks is a name", "   \r\n", {"   "}, "   \r\n"},
+      {"blanks around a name kept", " x \r\n\t y\r\n", {" x ", "\t y"}, " x \r\n\t y\r\n"},
+      {"duplicates kept", "a\r\na\r\nb\r\na\r\n", {"a", "a", "b", "a"}, "a\r\na\r\nb\r\na\r\n"},
+      {"missing final line break", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
+      {"final line break gives no entry", "a\r\n", {"a"}, "a\r\n"},
+      {"LF line ends", "a\nb\n\nc", {"a", "b", "c"}, "a\r\nb\r\nc\r\n"},
+      {"empty file", "", {}, ""},
+      {"only empty lines", "\r\n\n\r\n", {}, ""},
+      {"code page bytes unchanged",
+       A(u"Лыжи\r\nСноуборд €\r\n") + "\x98\xFF\r\n",
+       {A(u"Лыжи"), A(u"Сноуборд €"), "\x98\xFF"},
+       A(u"Лыжи\r\nСноуборд €\r\n") + "\x98\xFF\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes("types.txt", c.file);
+    TTypeDialog d(nullptr);
+    Names expected{kPlaceholder};
+    expected.insert(expected.end(), c.names.begin(), c.names.end());
+    EXPECT_EQ(Items(d), expected);
+    EXPECT_EQ(RunModal(d, [](TTypeDialog& t) { Click(t.BtnOK); }), ui::mrOk);
+    EXPECT_EQ(ReadFileBytes("types.txt"), c.saved);
+    TTypeDialog again(nullptr);
+    EXPECT_EQ(Items(again), expected);
+  }
+  EXPECT_TRUE(errors.Texts.empty());
+}
+
+TEST_F(TypeDialogTest, EditsAreSavedAndReadBackIdentical) {
+  WriteFileBytes("types.txt", A(u"Лыжи\r\n\r\nКоньки\r\nБайдарка\r\n"));
+  TTypeDialog d(nullptr);
+  EXPECT_EQ(RunModal(d,
+                     [](TTypeDialog& t) {
+                       ClickItem(t, 2);  // Коньки
+                       Click(t.BtnDel);
+                       ClickItem(t, 1);
+                       IntoEdit(t);
+                       Type(t.EditType, u" горные");
+                       ClickItem(t, 0);
+                       IntoEdit(t);
+                       Type(t.EditType, u"  Сани € ");
+                       Click(t.BtnAdd);
+                       Click(t.BtnOK);
+                     }),
+            ui::mrOk);
+  EXPECT_EQ(ReadFileBytes("types.txt"), A(u"Лыжи горные\r\nБайдарка\r\n  Сани € \r\n"));
+  TTypeDialog again(nullptr);
+  EXPECT_EQ(Items(again), List({u"Лыжи горные", u"Байдарка", u"  Сани € "}));
+  EXPECT_TRUE(errors.Texts.empty());
+}
+
+TEST_F(TypeDialogTest, AListReducedToThePlaceholderIsSavedAsAnEmptyFile) {
+  WriteFileBytes("types.txt", "a\r\nb\r\n");
+  TTypeDialog d(nullptr);
+  EXPECT_EQ(RunModal(d,
+                     [](TTypeDialog& t) {
+                       for (int i = 0; i < 2; ++i) {
+                         ClickItem(t, 1);
+                         Click(t.BtnDel);
+                       }
+                       ClickItem(t, 0);
+                       Click(t.BtnDel);  // the placeholder stays
+                       EXPECT_EQ(Items(t), List({}));
+                       Click(t.BtnOK);
+                     }),
+            ui::mrOk);
+  EXPECT_EQ(ReadFileBytes("types.txt"), "");
+  TTypeDialog again(nullptr);
+  EXPECT_EQ(Items(again), List({}));
+  EXPECT_TRUE(errors.Texts.empty());
+}
+
+TEST_F(TypeDialogTest, ClosingWithoutSavingLeavesTheFileByteForByte) {
+  const std::string file = "a\r\n\r\nb\nc";  // not as the dialog would write it
+  struct Case {
+    const char* how;
+    std::function<void(TTypeDialog&)> close;
+  } cases[] = {
+      {"button", [](TTypeDialog& t) { Click(t.BtnCancel); }},
+      {"Esc in the edit box", [](TTypeDialog& t) { QTest::keyClick(t.EditType, Qt::Key_Escape); }},
+      {"Esc in the list", [](TTypeDialog& t) { QTest::keyClick(t.ListTypes, Qt::Key_Escape); }},
+      {"close box", [](TTypeDialog& t) { t.close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    WriteFileBytes("types.txt", file);
+    TTypeDialog d(nullptr);
+    const int result = RunModal(d, [&](TTypeDialog& t) {
+      ClickItem(t, 1);
+      IntoEdit(t);
+      Type(t.EditType, u"x");
+      Click(t.BtnAdd);
+      ClickItem(t, 2);
+      Click(t.BtnDel);
+      c.close(t);
+    });
+    EXPECT_EQ(result, ui::mrCancel);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(ReadFileBytes("types.txt"), file);
+    TTypeDialog again(nullptr);
+    EXPECT_EQ(Items(again), List({u"a", u"b", u"c"}));
+  }
+  EXPECT_TRUE(errors.Texts.empty());
+}
+
+TEST_F(TypeDialogTest, MissingFileGivesFileNotFoundOnlyThePlaceholderAndSavingCreatesIt) {
+  TTypeDialog d(nullptr);
+  EXPECT_EQ(errors.Texts, Names{"File not found."});
+  EXPECT_EQ(errors.Senders, std::vector<ui::TObject*>{&d});
+  EXPECT_EQ(Items(d), List({}));
+  EXPECT_EQ(RunModal(d,
+                     [](TTypeDialog& t) {
+                       IntoEdit(t);
+                       Type(t.EditType, u"Лыжи");
+                       Click(t.BtnAdd);
+                       Click(t.BtnOK);
+                     }),
+            ui::mrOk);
+  EXPECT_EQ(ReadFileBytes("types.txt"), A(u"Лыжи\r\n"));
+  EXPECT_EQ(errors.Texts.size(), 1u);
+}
+
+TEST_F(TypeDialogTest, AFailedReadKeepsTheNamesReadBeforeIt) {
+  // Names of a kilobyte in a file of several reads: the second read fails.
+  const std::string tail(1000, 'x');
+  std::string file;
+  for (int i = 0; file.size() < (4u << 20); ++i)
+    file.append("type ").append(std::to_string(i)).append(tail).append("\r\n");
+  WriteFileBytes("types.txt", file);
+  static int reads;
+  reads = 0;
+  core::SetFaultHook(
+      [](core::SysCall call) { return call == core::SysCall::Read && ++reads == 2 ? EIO : 0; });
+  TTypeDialog d(nullptr);
+  core::SetFaultHook(nullptr);
+  EXPECT_EQ(errors.Texts, Names{"I/O error 1117."});
+  const Names names = Items(d);
+  ASSERT_GT(names.size(), 2u);
+  EXPECT_LT(names.size(), 4000u);  // fewer than the file holds
+  for (std::size_t i = 1; i < names.size(); ++i)
+    ASSERT_EQ(names[i], "type " + std::to_string(i - 1) + tail);  // whole names, in file order
+}
+
+// Saving that fails leaves the old file whole, and the dialog closes all the same.
+TEST_F(TypeDialogTest, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* message;
+  } cases[] = {
+      {"read-only file", [] { chmod("types.txt", 0444); }, "File access denied."},
+      {"disk full while writing",
+       [] {
+         core::SetFaultHook(
+             [](core::SysCall call) { return call == core::SysCall::Write ? ENOSPC : 0; });
+       },
+       "I/O error 112."},
+      {"disk full while closing",
+       [] {
+         core::SetFaultHook(
+             [](core::SysCall call) { return call == core::SysCall::Fsync ? ENOSPC : 0; });
+       },
+       "I/O error 112."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = "a\r\n\r\nb\r\n";
+    chmod("types.txt", 0644);
+    WriteFileBytes("types.txt", file);
+    TTypeDialog d(nullptr);
+    c.arrange();
+    bool closedAfterTheBox = false;
+    const int result = RunModal(d, [&](TTypeDialog& t) {
+      ClickItem(t, 1);
+      Click(t.BtnDel);
+      IntoEdit(t);
+      Type(t.EditType, u"c");
+      Click(t.BtnAdd);
+      Click(t.BtnOK);
+      closedAfterTheBox = errors.Texts.size() == 1 && t.ModalResult() == ui::mrOk;
+    });
+    core::SetFaultHook(nullptr);
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_TRUE(closedAfterTheBox);
+    EXPECT_EQ(errors.Texts, Names{c.message});
+    errors.Texts.clear();
+    EXPECT_EQ(ReadFileBytes("types.txt"), file);
+  }
+}
+
+// --- The main window's command ---
+
+class TypesCommand : public TypeDialogTest {
+ protected:
+  void SetUp() override {
+    WriteFileBytes("data.txt", "");
+    Form1 = new TForm1(nullptr);
+  }
+  void TearDown() override {
+    delete Form1;  // and the dialogs it owns
+    Form1 = nullptr;
+    TypeDialog = nullptr;
+    TypeDialogTest::TearDown();
+  }
+};
+
+TEST_F(TypesCommand, EachPressOpensAFreshDialogThatReadsWhatTheLastOneSaved) {
+  WriteFileBytes("types.txt", A(u"Лыжи\r\n"));
+  std::vector<TTypeDialog*> opened;
+  std::vector<Names> shown;
+  auto opens = [&](std::function<void(TTypeDialog&)> act) {
+    ui::testing::OnNextModal([&, act](ui::TForm* f) {
+      auto* d = dynamic_cast<TTypeDialog*>(f);
+      ASSERT_NE(d, nullptr);
+      opened.push_back(d);
+      EXPECT_EQ(d, TypeDialog);
+      shown.push_back(Items(*d));
+      act(*d);
+      if (d->ModalResult() == ui::mrNone) d->SetModalResult(99);
+    });
+    Click(Form1->BtnTypes);
+  };
+  opens([](TTypeDialog& t) {
+    IntoEdit(t);
+    Type(t.EditType, u"Сани");
+    Click(t.BtnAdd);
+    Click(t.BtnOK);
+  });
+  opens([](TTypeDialog& t) {
+    ClickItem(t, 1);
+    Click(t.BtnDel);
+    Click(t.BtnCancel);
+  });
+  opens([](TTypeDialog& t) { t.close(); });
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(shown, (std::vector<Names>{List({u"Лыжи"}), List({u"Лыжи", u"Сани"}),
+                                       List({u"Лыжи", u"Сани"})}));
+  EXPECT_NE(opened[0], opened[1]);
+  EXPECT_NE(opened[1], opened[2]);
+  EXPECT_EQ(TypeDialog, opened[2]);
+  // Every instance is kept, hidden, owned by the main window.
+  for (TTypeDialog* d : opened) {
+    EXPECT_EQ(d->parentWidget(), Form1);
+    EXPECT_FALSE(d->isVisible());
+  }
+  EXPECT_EQ(ReadFileBytes("types.txt"), A(u"Лыжи\r\nСани\r\n"));
+  EXPECT_TRUE(errors.Texts.empty());
+  EXPECT_EQ(ui::testing::PendingModalHooks(), 0);
+}
+
+TEST_F(TypesCommand, WithoutTheFileTheBoxComesFirstThenTheDialogWithThePlaceholder) {
+  std::vector<std::string> order;
+  ui::Application->OnException = [&](ui::TObject*, const std::string& m) {
+    order.push_back("box: " + ui::ErrorBoxText(m));
+  };
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* d = static_cast<TTypeDialog*>(f);
+    order.push_back(Items(*d) == List({}) ? "dialog with the placeholder only" : "other list");
+    Click(d->BtnCancel);
+  });
+  Click(Form1->BtnTypes);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"box: File not found.", "dialog with the placeholder only"}));
+  EXPECT_FALSE(ReadFileBytes("types.txt").has_value());
+}
+
+}  // namespace

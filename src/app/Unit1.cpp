@@ -5,6 +5,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "core/Convert.h"
 #include "core/TextFile.h"
 #include "ui/Application.h"
 
@@ -75,11 +76,34 @@ void TForm1::BtnTypesClick(ui::TObject* /*Sender*/) {
 
 // ---------------------------------------------------------------------------------------------
 // Opens the record editor in add mode and appends the new rental.
-void TForm1::BtnAddClick(ui::TObject* /*Sender*/) {}
+void TForm1::BtnAddClick(ui::TObject* /*Sender*/) {
+  AddRowDialog = new TAddRowDialog(this);
+  AddRowDialog->Grid = nullptr;
+  if (AddRowDialog->ShowModal() != ui::mrOk) return;
+  const int r = Table->RowCount();
+  Table->SetRowCount(r + 1);
+  Table->SetCells(0, r, core::DateTimeToStr(AddRowDialog->Picker->DateTime()));
+  Table->SetCells(1, r, core::IntToStr(AddRowDialog->SpinDur->Value()));
+  Table->SetCells(2, r, core::IntToStr(AddRowDialog->SpinPrice->Value()));
+  Table->SetCells(3, r, AddRowDialog->CmbType->Text());  // empty when no type is chosen
+  Table->SetCells(4, r, AddRowDialog->EditName->Text());
+}
 
 // ---------------------------------------------------------------------------------------------
-// Opens the record editor on the current rental and writes it back.
-void TForm1::BtnEditClick(ui::TObject* /*Sender*/) {}
+// Opens the record editor on the current rental and writes it back; nothing while the current
+// row is the spacer row.
+void TForm1::BtnEditClick(ui::TObject* /*Sender*/) {
+  AddRowDialog = new TAddRowDialog(this);
+  AddRowDialog->Grid = Table;
+  if (Table->Row() <= 1) return;
+  if (AddRowDialog->ShowModal() != ui::mrOk) return;
+  const int r = Table->Row();
+  Table->SetCells(0, r, core::DateTimeToStr(AddRowDialog->Picker->DateTime()));
+  Table->SetCells(1, r, core::IntToStr(AddRowDialog->SpinDur->Value()));
+  Table->SetCells(2, r, core::IntToStr(AddRowDialog->SpinPrice->Value()));
+  Table->SetCells(3, r, AddRowDialog->CmbType->Text());
+  Table->SetCells(4, r, AddRowDialog->EditName->Text());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sorts the rentals by the column chosen in CmbSort, descending when ChkSort is ticked.

@@ -1,8 +1,46 @@
 #include "Unit2.h"
 
+#include <string>
+
+#include "core/Convert.h"
+#include "core/TextFile.h"
+#include "ui/StrUtils.h"
+
 TAddRowDialog* AddRowDialog = nullptr;
 
 TAddRowDialog::TAddRowDialog(ui::TObject* Owner) : ui::TForm(Owner) {
   setupUi(this);
+  OnShow = ui::Bind(this, &TAddRowDialog::FormCreate);
   Loaded();
+}
+
+// Reads the type list; in edit mode then sets the controls from the current row, in column
+// order. A failure ends the handler there: the controls not yet set keep their initial values.
+void TAddRowDialog::FormCreate(ui::TObject* /*Sender*/) {
+  core::TextFile file("types.txt");
+  file.Reset();
+  std::string line;
+  while (!file.Eof()) {
+    file.ReadLn(line);
+    if (line.empty()) continue;
+    CmbType->Items().Add(line);
+    // Qt chooses the first item put into an empty list; no type is chosen here, even when
+    // reading fails part-way.
+    CmbType->SetItemIndex(-1);
+  }
+  file.Close();
+
+  if (Grid == nullptr) return;
+  const int r = Grid->Row();
+  Picker->SetDateTime(core::StrToDateTime(Grid->Cells(0, r)));
+  // The spin edits bring the numbers into their bounds, 1 to 1000000.
+  SpinDur->SetValue(core::StrToInt(Grid->Cells(1, r)));
+  SpinPrice->SetValue(core::StrToInt(Grid->Cells(2, r)));
+  const std::string type(Grid->Cells(3, r));
+  for (int i = 0; i < CmbType->Items().Count(); ++i)
+    if (ui::AnsiSameText(CmbType->Items().Strings(i), type)) {
+      CmbType->SetItemIndex(i);
+      break;
+    }
+  EditName->SetText(Grid->Cells(4, r));
 }

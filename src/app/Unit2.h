@@ -6,9 +6,14 @@
 
 class TAddRowDialog : public ui::TForm, public Ui_TAddRowDialog {
  public:
+  // Controls (from Unit2.ui): Picker, Label1 to Label5, SpinDur, SpinPrice, CmbType, EditName,
+  // BtnOK (modal result 1), BtnCancel (modal result 2, Esc).
   explicit TAddRowDialog(ui::TObject* Owner);
 
-  // The main window's table the dialog works on; not owned.
+  // Bound to the show event: runs each time the editor is shown, not when it is created.
+  void FormCreate(ui::TObject* Sender);
+
+  // The main window's table the dialog works on; not owned. nullptr: add mode.
   ui::TStringGrid* Grid = nullptr;
 };
 

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "Unit1.h"
+#include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 #include "common/TestMain.h"
 #include "core/FaultInjection.h"
 #include "ui/Application.h"
@@ -442,6 +444,19 @@ TEST_F(TypeDialogTest, MissingFileGivesFileNotFoundOnlyThePlaceholderAndSavingCr
             ui::mrOk);
   EXPECT_EQ(ReadFileBytes("types.txt"), A(u"Лыжи\r\n"));
   EXPECT_EQ(errors.Texts.size(), 1u);
+}
+
+TEST_F(TypeDialogTest, AtAFirstStartTheTypeDialogsBoxIsTheSecondOfThree) {
+  // The windows in the order the program's entry makes them, with neither file present.
+  auto mainWindow = std::make_unique<TForm1>(nullptr);
+  auto editor = std::make_unique<TAddRowDialog>(nullptr);
+  auto types = std::make_unique<TTypeDialog>(nullptr);
+  auto summaries = std::make_unique<TAverageDialog>(nullptr);
+  EXPECT_EQ(errors.Texts, (Names{"File not found.", "File not found.", "File not found."}));
+  ASSERT_EQ(errors.Senders.size(), 3u);
+  EXPECT_EQ(errors.Senders[1], static_cast<ui::TObject*>(types.get()));
+  EXPECT_EQ(Items(*types), List({}));
+  EXPECT_FALSE(types->isVisible());
 }
 
 TEST_F(TypeDialogTest, AFailedReadKeepsTheNamesReadBeforeIt) {

@@ -1,0 +1,360 @@
+#include "ui/DateTimePicker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDate>
+#include <QDynamicPropertyChangeEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTime>
+#include <QtDebug>
+#include <algorithm>
+#include <utility>
+
+#include "core/Errors.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kMinYear = 1601;
+constexpr int kMaxYear = 9999;
+constexpr int kLastField = 5;
+
+// Where each field stands in "yyyy.MM.dd hh:mm:ss", and how many digits it has.
+constexpr int kFieldStart[6] = {0, 5, 8, 11, 14, 17};
+constexpr int kFieldWidth[6] = {4, 2, 2, 2, 2, 2};
+
+int DaysInMonth(int year, int month) {
+  int day = 31;
+  while (day > 28 && !core::IsValidDate(year, month, day)) --day;
+  return day;
+}
+
+// The year that one or two typed digits stand for: 00..29 as 2000..2029, 30..99 as 1930..1999.
+int WindowedYear(int n) { return n < 30 ? 2000 + n : 1900 + n; }
+
+}  // namespace
+
+core::TDateTime TDateTimePicker::MinDate() { return core::EncodeDate(kMinYear, 1, 1); }
+
+core::TDateTime TDateTimePicker::MaxDate() {
+  return core::EncodeDateTime(kMaxYear, 12, 31, 23, 59, 59, 999);
+}
+
+TDateTimePicker::TDateTimePicker(QWidget* parent)
+    : QLineEdit(parent), value_(core::Date()), calendar_(new QCalendarWidget(this)) {
+  if (value_ < MinDate()) value_ = MinDate();
+  setContextMenuPolicy(Qt::NoContextMenu);
+  setDragEnabled(false);
+  setAcceptDrops(false);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+
+  dropButton_ = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+  dropButton_->setObjectName("DropButton");
+  connect(dropButton_, &QAction::triggered, this, [this] {
+    if (DroppedDown())
+      CloseUp();
+    else
+      DropDown();
+  });
+
+  calendar_->setWindowFlags(Qt::Popup);
+  calendar_->setObjectName("Calendar");
+  calendar_->setDateRange(QDate(kMinYear, 1, 1), QDate(kMaxYear, 12, 31));
+  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  calendar_->setGridVisible(false);
+  calendar_->hide();
+  auto picked = [this](QDate date) { PickDate(date.year(), date.month(), date.day()); };
+  connect(calendar_, &QCalendarWidget::clicked, this, picked);
+  connect(calendar_, &QCalendarWidget::activated, this, picked);
+
+  Redisplay();
+}
+
+TDateTimePicker::~TDateTimePicker() = default;
+
+void TDateTimePicker::SetDateTime(core::TDateTime value) {
+  if (value < MinDate() || value > MaxDate())
+    throw core::Exception("Failed to set calendar date or time");
+  typed_.clear();
+  value_ = value;
+  Redisplay();
+}
+
+TDateTimePicker::Fields TDateTimePicker::Decoded() const {
+  Fields f{};
+  core::DecodeDate(value_, f.year, f.month, f.day);
+  core::DecodeTime(value_, f.hour, f.minute, f.second, f.ms);
+  return f;
+}
+
+void TDateTimePicker::Store(Fields f) {
+  f.year = std::clamp(f.year, kMinYear, kMaxYear);
+  f.day = std::min(f.day, DaysInMonth(f.year, f.month));
+  value_ = core::EncodeDateTime(f.year, f.month, f.day, f.hour, f.minute, f.second, f.ms);
+}
+
+void TDateTimePicker::Redisplay() {
+  const Fields f = Decoded();
+  const int hour12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
+  QString text = QString::asprintf("%04d.%02d.%02d %02d:%02d:%02d", f.year, f.month, f.day, hour12,
+                                   f.minute, f.second);
+  // The year's digits as they are typed, before the year itself changes.
+  if (field_ == 0 && !typed_.isEmpty()) text.replace(0, 4, typed_.rightJustified(4, '0'));
+  if (text != this->text()) setText(text);
+  SelectField();
+}
+
+void TDateTimePicker::SelectField() {
+  if (hasFocus()) setSelection(kFieldStart[field_], kFieldWidth[field_]);
+}
+
+void TDateTimePicker::GoToField(int field) {
+  FinishTyping();
+  field_ = std::clamp(field, 0, kLastField);
+  Redisplay();
+}
+
+void TDateTimePicker::Step(int delta) {
+  FinishTyping();
+  Fields f = Decoded();
+  auto round = [](int v, int lo, int hi) {
+    return lo + ((v - lo) % (hi - lo + 1) + (hi - lo + 1)) % (hi - lo + 1);
+  };
+  switch (field_) {
+    case 0:
+      f.year += delta;
+      break;
+    case 1:
+      f.month = round(f.month + delta, 1, 12);
+      break;
+    case 2:
+      f.day = round(f.day + delta, 1, DaysInMonth(f.year, f.month));
+      break;
+    case 3:
+      f.hour = round(f.hour + delta, 0, 23);
+      break;
+    case 4:
+      f.minute = round(f.minute + delta, 0, 59);
+      break;
+    default:
+      f.second = round(f.second + delta, 0, 59);
+      break;
+  }
+  Store(f);
+  Redisplay();
+}
+
+void TDateTimePicker::TypeDigit(int digit) {
+  Fields f = Decoded();
+  typed_ += QChar('0' + digit);
+  if (field_ == 0) {
+    if (typed_.size() == 4) {
+      GoToField(1);  // finishes the year
+      advanced_ = true;
+      return;
+    }
+    Redisplay();
+    return;
+  }
+  const int largest = field_ == 1   ? 12
+                      : field_ == 2 ? DaysInMonth(f.year, f.month)
+                      : field_ == 3 ? 12
+                                    : 59;
+  int n = typed_.toInt();
+  if (n > largest) {
+    typed_ = QChar('0' + digit);
+    n = digit;
+  }
+  switch (field_) {
+    case 1:
+      if (n >= 1) f.month = n;
+      break;
+    case 2:
+      if (n >= 1) f.day = n;
+      break;
+    case 3:
+      f.hour = n % 12 + (f.hour >= 12 ? 12 : 0);
+      break;
+    case 4:
+      f.minute = n;
+      break;
+    default:
+      f.second = n;
+      break;
+  }
+  Store(f);
+  if (typed_.size() == 2 || n * 10 > largest) {
+    typed_.clear();
+    if (field_ < kLastField) {
+      ++field_;
+      advanced_ = true;
+    }
+  }
+  Redisplay();
+}
+
+void TDateTimePicker::FinishTyping() {
+  if (typed_.isEmpty()) return;
+  const QString digits = typed_;
+  typed_.clear();
+  if (field_ != 0) return;  // the other fields took their digits as they came
+  int year = digits.toInt();
+  if (digits.size() <= 2) year = WindowedYear(year);
+  Fields f = Decoded();
+  f.year = year;
+  Store(f);
+}
+
+void TDateTimePicker::PickDate(int year, int month, int day) {
+  CloseUp();
+  Fields f = Decoded();
+  f.year = year;
+  f.month = month;
+  f.day = day;
+  Store(f);
+  Redisplay();
+  setFocus(Qt::PopupFocusReason);
+}
+
+bool TDateTimePicker::DroppedDown() const { return calendar_->isVisible(); }
+
+void TDateTimePicker::DropDown() {
+  if (DroppedDown()) return;
+  FinishTyping();
+  Redisplay();
+  const Fields f = Decoded();
+  calendar_->setSelectedDate(QDate(f.year, f.month, f.day));
+  calendar_->adjustSize();
+  // Below the field, its right edge under the field's; above it when the screen ends first.
+  QPoint at = mapToGlobal(QPoint(width() - calendar_->width(), height()));
+  if (const QScreen* s = screen()) {
+    const QRect area = s->availableGeometry();
+    if (at.y() + calendar_->height() > area.bottom())
+      at.setY(mapToGlobal(QPoint(0, 0)).y() - calendar_->height());
+    at.setX(
+        std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - calendar_->width())));
+  }
+  calendar_->move(at);
+  calendar_->show();
+  calendar_->setFocus(Qt::PopupFocusReason);
+}
+
+void TDateTimePicker::CloseUp() {
+  if (DroppedDown()) calendar_->hide();
+}
+
+bool TDateTimePicker::event(QEvent* e) {
+  if (e->type() == QEvent::DynamicPropertyChange &&
+      static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == "dateTime") {
+    const QStringList parts = property("dateTime").toString().split(' ');
+    const QDate date = QDate::fromString(parts.value(0), "yyyy-MM-dd");
+    const QTime time = QTime::fromString(parts.value(1), "hh:mm:ss.zzz");
+    if (parts.size() == 2 && date.isValid() && time.isValid())
+      SetDateTime(core::EncodeDateTime(date.year(), date.month(), date.day(), time.hour(),
+                                       time.minute(), time.second(), time.msec()));
+    else
+      qWarning("TDateTimePicker: dateTime must read yyyy-MM-dd hh:mm:ss.zzz");
+  }
+  return QLineEdit::event(e);
+}
+
+void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  const int key = e->key();
+  // A separator typed right after the digits moved on to the next field is already done.
+  const bool advanced = std::exchange(advanced_, false);
+  if (key == Qt::Key_F4 ||
+      ((key == Qt::Key_Down || key == Qt::Key_Up) && mods == Qt::AltModifier)) {
+    DropDown();
+    return;
+  }
+  if (mods == Qt::NoModifier) {
+    switch (key) {
+      case Qt::Key_Up:
+        Step(1);
+        return;
+      case Qt::Key_Down:
+        Step(-1);
+        return;
+      case Qt::Key_Left:
+        GoToField(field_ - 1);
+        return;
+      case Qt::Key_Right:
+        GoToField(field_ + 1);
+        return;
+      case Qt::Key_Home:
+        GoToField(0);
+        return;
+      case Qt::Key_End:
+        GoToField(kLastField);
+        return;
+      case Qt::Key_Backspace:
+      case Qt::Key_Delete:
+        typed_.clear();
+        Redisplay();
+        return;
+      case Qt::Key_Escape:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        FinishTyping();
+        Redisplay();
+        e->ignore();  // the window's: Esc presses its cancel button
+        return;
+      default:
+        break;
+    }
+  }
+  if (e->matches(QKeySequence::Copy)) {
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
+  const QString text = e->text();
+  if (text.size() == 1 && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+    const QChar ch = text[0];
+    if (ch >= '0' && ch <= '9') {
+      TypeDigit(ch.unicode() - '0');
+      return;
+    }
+    if (QStringLiteral(".:/-, ").contains(ch)) {
+      if (!advanced) GoToField(field_ + 1);
+      return;
+    }
+  }
+  // Nothing else edits the text.
+  e->accept();
+}
+
+void TDateTimePicker::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  setFocus(Qt::MouseFocusReason);
+  const int pos = cursorPositionAt(e->position().toPoint());
+  int field = 0;
+  for (int k = 0; k <= kLastField; ++k)
+    if (pos >= kFieldStart[k]) field = k;
+  GoToField(field);
+}
+
+void TDateTimePicker::mouseMoveEvent(QMouseEvent* /*e*/) {}
+void TDateTimePicker::mouseReleaseEvent(QMouseEvent* /*e*/) {}
+void TDateTimePicker::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+void TDateTimePicker::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  SelectField();
+}
+
+void TDateTimePicker::focusOutEvent(QFocusEvent* e) {
+  if (e->reason() != Qt::PopupFocusReason || !DroppedDown()) {
+    FinishTyping();
+    Redisplay();
+  }
+  QLineEdit::focusOutEvent(e);
+}
+
+}  // namespace ui

@@ -1,0 +1,109 @@
+#pragma once
+// Date and time picker: one date and time, to the millisecond, shown in the fixed display
+// format "yyyy.MM.dd hh:mm:ss" with a drop-down calendar.
+//
+// Layout setting (dynamic property of the .ui file): dateTime, "yyyy-MM-dd hh:mm:ss.zzz" on
+// the 24-hour clock ("2015-06-19 15:44:26.554").
+//
+// Display. The hour field counts on the 12-hour clock, 01 to 12, and there is no AM/PM field:
+// 15:44:26 shows as "03:44:26". The milliseconds have no field.
+//
+// Range. MinDate() 1601-01-01 00:00:00.000 to MaxDate() 9999-12-31 23:59:59.999, the years of
+// the Gregorian calendar that the Windows picker handles. SetDateTime outside them raises
+// "Failed to set calendar date or time" and keeps the value.
+//
+// Editing. One field at a time is current (highlighted); a click picks the field under the
+// mouse, Left and Right move to the neighbouring field, Home and End to the first and last, and
+// a separator key ('.', ':', '/', '-', ',' or a blank) to the next one (a separator right
+// after digits that already moved on is taken as done). Only the field the user
+// changes changes: the other fields and the milliseconds keep their values, so a value that
+// is placed into the picker and left alone comes back unchanged.
+// - Up and Down step the current field by one, round within its range and without carrying
+//   into the next field: the month 12 goes to 01 in the same year, the minute 59 to 00 in the
+//   same hour. The year stops at 1601 and 9999. A day that the new month or year lacks becomes
+//   the month's last day (31 January, month up: 28 or 29 February).
+// - The hour field steps through all 24 hours of the day: 11 AM (shown 11) up is 12 noon (shown
+//   12), 12 noon up is 1 PM (shown 01), 11 PM up is midnight (shown 12) of the same day. So
+//   the arrow keys cross from one half of the day into the other.
+// - Digits typed into the hour field give the hour within the half of the day the value is in:
+//   1 to 11 as typed, 12 (or 0) the first hour of that half. At 15:44, typing 09 gives 21:44;
+//   at 03:44, it gives 09:44. Up and Down reach the other half.
+// - Digits typed into the other fields take effect at once: the month 1 to 12, the day 1 to
+//   the month's last, the minute and second 0 to 59; a digit that would take the field past
+//   its largest value starts the field anew. After two digits, or one that no second digit
+//   could follow, the next field becomes current.
+// - The year takes four digits; the typed digits show as they come and the year changes when
+//   the fourth is typed or the field is left. One or two digits then stand for 1930 to 2029
+//   (00 to 29 as 2000 to 2029, 30 to 99 as 1930 to 1999); a year before 1601 becomes 1601.
+// - F4, Alt+Down and Alt+Up open and close the calendar; so does its button at the right.
+//   A date picked there (a click, or Enter on the date chosen with the cursor keys) replaces
+//   the date and keeps the time of day, milliseconds included. Esc closes it unchanged.
+// Enter and Esc otherwise go on to the window (Esc presses its cancel button).
+#include <QLineEdit>
+#include <QString>
+
+#include "core/DateUtils.h"
+#include "ui/Classes.h"
+
+class QAction;
+class QCalendarWidget;
+
+namespace ui {
+
+class TDateTimePicker : public QLineEdit, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TDateTimePicker(QWidget* parent = nullptr);
+  ~TDateTimePicker() override;
+
+  static core::TDateTime MinDate();
+  static core::TDateTime MaxDate();
+
+  core::TDateTime DateTime() const { return value_; }
+  // Raises core::Exception("Failed to set calendar date or time") outside MinDate..MaxDate.
+  void SetDateTime(core::TDateTime value);
+
+  // The drop-down calendar, a popup window; for tests to drive as a user would.
+  QCalendarWidget* Calendar() const { return calendar_; }
+  bool DroppedDown() const;
+  void DropDown();
+  void CloseUp();
+
+  // The current field: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second.
+  int CurrentField() const { return field_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  struct Fields {
+    int year, month, day, hour, minute, second, ms;
+  };
+  Fields Decoded() const;
+  // Stores the fields, the day brought into the month and the year into the range.
+  void Store(Fields f);
+  void Redisplay();
+  void SelectField();
+  void GoToField(int field);
+  void Step(int delta);
+  void TypeDigit(int digit);
+  void FinishTyping();
+  void PickDate(int year, int month, int day);
+
+  core::TDateTime value_;
+  int field_ = 0;
+  QString typed_;          // digits typed into the current field and not yet finished
+  bool advanced_ = false;  // the last key's digits moved on to the next field
+  QCalendarWidget* calendar_;
+  QAction* dropButton_;
+};
+
+}  // namespace ui

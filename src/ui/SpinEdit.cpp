@@ -1,0 +1,154 @@
+#include "ui/SpinEdit.h"
+
+#include <QApplication>
+#include <QDynamicPropertyChangeEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <string>
+
+#include "core/Convert.h"
+#include "core/FormatSettings.h"
+#include "ui/Controls.h"
+
+namespace ui {
+
+namespace {
+
+// A sign, then one or more digits, nothing else: a whole number, whatever its size.
+bool IsWholeNumber(const QString& text, bool& negative, bool& huge, long long& value) {
+  qsizetype i = 0;
+  negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return false;
+  huge = false;
+  value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    if (!huge) {
+      value = value * 10 + (text[i].unicode() - '0');
+      huge = value > (1LL << 40);
+    }
+  }
+  if (negative) value = -value;
+  return true;
+}
+
+}  // namespace
+
+TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+  setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  setAccelerated(false);
+  lineEdit()->setText("0");
+}
+
+void TSpinEdit::SetMinValue(int value) {
+  minValue_ = value;
+  update();
+}
+
+void TSpinEdit::SetMaxValue(int value) {
+  maxValue_ = value;
+  update();
+}
+
+int TSpinEdit::Clamp(long long value) const {
+  if (maxValue_ < minValue_) return minValue_;
+  return static_cast<int>(std::clamp<long long>(value, minValue_, maxValue_));
+}
+
+std::string TSpinEdit::Text() const { return FromQt(lineEdit()->text()); }
+
+int TSpinEdit::Value() const {
+  int value = 0;
+  return core::TryStrToInt(Text(), value) ? value : minValue_;
+}
+
+void TSpinEdit::SetValue(int value) {
+  lineEdit()->setText(ToQt(core::IntToStr(Clamp(value))));
+  update();
+}
+
+void TSpinEdit::stepBy(int steps) {
+  if (isReadOnly()) return;
+  SetValue(Clamp(static_cast<long long>(Value()) + static_cast<long long>(steps) * increment_));
+}
+
+QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
+  if (isReadOnly()) return StepNone;
+  const int value = Value();
+  // Outside the bounds both arrows lead back in; at a bound the one that leads out is off.
+  if (value < minValue_ || value > maxValue_) return StepUpEnabled | StepDownEnabled;
+  StepEnabled enabled = StepNone;
+  if (value < maxValue_) enabled |= StepUpEnabled;
+  if (value > minValue_) enabled |= StepDownEnabled;
+  return enabled;
+}
+
+bool TSpinEdit::IsAllowedChar(QChar ch) const {
+  if (ch >= '0' && ch <= '9') return true;
+  if (ch == '+' || ch == '-') return true;
+  const QString separator = ToQt(std::string(1, core::FormatSettings().DecimalSeparator));
+  return separator.size() == 1 && ch == separator[0];
+}
+
+QValidator::State TSpinEdit::validate(QString& input, int& /*pos*/) const {
+  for (QChar ch : input)
+    if (!IsAllowedChar(ch)) return QValidator::Invalid;
+  return QValidator::Acceptable;
+}
+
+bool TSpinEdit::event(QEvent* e) {
+  if (e->type() == QEvent::DynamicPropertyChange) {
+    const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName();
+    const QVariant value = property(name.constData());
+    if (value.isValid()) {
+      if (name == "minValue") SetMinValue(value.toInt());
+      if (name == "maxValue") SetMaxValue(value.toInt());
+      if (name == "increment") SetIncrement(value.toInt());
+      if (name == "value") SetValue(value.toInt());
+    }
+  }
+  return QAbstractSpinBox::event(e);
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      QApplication::beep();
+      e->accept();
+      return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      // Only the arrows and the Up and Down keys step.
+      e->ignore();
+      return;
+    default:
+      break;
+  }
+  const QString text = e->text();
+  const bool typed = !text.isEmpty() && text[0] >= QChar(' ') && text[0] != QChar(0x7F);
+  if (typed && !(e->modifiers() & Qt::ControlModifier)) {
+    for (QChar ch : text)
+      if (!IsAllowedChar(ch)) {
+        QApplication::beep();
+        e->accept();
+        return;
+      }
+  }
+  QAbstractSpinBox::keyPressEvent(e);
+}
+
+void TSpinEdit::focusOutEvent(QFocusEvent* e) {
+  bool negative = false, huge = false;
+  long long value = 0;
+  if (IsWholeNumber(lineEdit()->text(), negative, huge, value)) {
+    const long long inBounds = huge ? (negative ? minValue_ : maxValue_) : Clamp(value);
+    if (huge || inBounds != value) SetValue(static_cast<int>(inBounds));
+  }
+  QAbstractSpinBox::focusOutEvent(e);
+}
+
+}  // namespace ui

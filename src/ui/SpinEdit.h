@@ -1,0 +1,58 @@
+#pragma once
+// Spin edit: an integer field with up and down arrows.
+//
+// Layout settings (dynamic properties of the .ui file): minValue, maxValue, increment, value.
+//
+// - The arrows and the Up and Down keys step the value by Increment within MinValue..MaxValue.
+// - Typing takes only digits, '+', '-' and the regional decimal separator, besides the editing
+//   keys (Backspace, Delete, the cursor keys, Ctrl shortcuts). Any other character, and Enter,
+//   is refused with a beep; pasted text holding another character is refused.
+// - Leaving the field brings a whole number outside the bounds to the nearer bound; a text that
+//   is not a whole number stays as typed.
+// - Value() is the whole number shown, or MinValue when the text is not one ("", "-", "1,5").
+#include <QAbstractSpinBox>
+#include <string>
+
+#include "ui/Classes.h"
+
+namespace ui {
+
+class TSpinEdit : public QAbstractSpinBox, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TSpinEdit(QWidget* parent = nullptr);
+
+  int MinValue() const { return minValue_; }
+  void SetMinValue(int value);
+  int MaxValue() const { return maxValue_; }
+  void SetMaxValue(int value);
+  int Increment() const { return increment_; }
+  void SetIncrement(int value) { increment_ = value; }
+
+  int Value() const;
+  // Shows value brought into MinValue..MaxValue.
+  void SetValue(int value);
+
+  // The field's text, bytes in the code page.
+  std::string Text() const;
+
+  void stepBy(int steps) override;
+  QValidator::State validate(QString& input, int& pos) const override;
+
+ protected:
+  StepEnabled stepEnabled() const override;
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  bool IsAllowedChar(QChar ch) const;
+  int Clamp(long long value) const;
+
+  int minValue_ = 0;
+  int maxValue_ = 100;
+  int increment_ = 1;
+};
+
+}  // namespace ui

@@ -1,0 +1,491 @@
+// The record editor and the two commands that open it: adding a rental, editing the current
+// one, cancelling, failures while the editor loads a row, and the editor's layout. Everything
+// goes through the real controls: clicks on the main window's and the editor's buttons, keys
+// typed into the editor's fields.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "common/TestMain.h"
+#include "core/FormatSettings.h"
+#include "ui/Controls.h"
+#include "ui/UiTestForm.h"
+
+namespace {
+
+using Row = std::vector<std::string>;
+using Rows = std::vector<Row>;
+
+// UTF-8 source text to the bytes of the code page in force (Windows-1251 by default).
+std::string Ansi(const char* utf8) { return ui::FromQt(QString::fromUtf8(utf8)); }
+Row AnsiRow(std::initializer_list<const char*> cells) {
+  Row row;
+  for (const char* c : cells) row.push_back(Ansi(c));
+  return row;
+}
+
+// Types text into the focused control one key per character, Cyrillic letters too.
+void Type(QWidget* control, const char* utf8) {
+  control->setFocus(Qt::TabFocusReason);
+  for (QChar ch : QString::fromUtf8(utf8)) {
+    const int key = ch.unicode() < 128 ? int{ch.toUpper().unicode()} : int{Qt::Key_unknown};
+    QTest::sendKeyEvent(QTest::Press, control, Qt::Key(key), QString(ch), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, control, Qt::Key(key), QString(ch), Qt::NoModifier);
+  }
+}
+
+// Replaces a spin edit's text by typing.
+void Retype(ui::TSpinEdit* spin, const char* text) {
+  spin->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(spin, Qt::Key_Backspace);
+  Type(spin, text);
+}
+
+// The picker's value as its fields.
+std::vector<int> Fields(core::TDateTime t) {
+  int y, mo, d, h, mi, s, ms;
+  core::DecodeDate(t, y, mo, d);
+  core::DecodeTime(t, h, mi, s, ms);
+  return {y, mo, d, h, mi, s, ms};
+}
+
+// The values a new editor shows, one text per control, to compare with what a dialog shows.
+struct Shown {
+  std::vector<int> picker;
+  std::string dur, price;
+  int type;
+  std::string name;
+  bool operator==(const Shown&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Shown& s) {
+  os << "{";
+  for (int f : s.picker) os << f << " ";
+  return os << "| " << s.dur << " | " << s.price << " | " << s.type << " | " << s.name << "}";
+}
+Shown ShownBy(const TAddRowDialog* d) {
+  return {Fields(d->Picker->DateTime()), d->SpinDur->Text(), d->SpinPrice->Text(),
+          d->CmbType->ItemIndex(), d->EditName->Text()};
+}
+const Shown kInitial{{2015, 6, 19, 15, 44, 26, 554}, "10", "10", -1, ""};
+
+class RecordEditor : public ::testing::Test {
+ protected:
+  void SetUp() override { core::SetFormatSettings(core::TFormatSettings{}); }
+  void TearDown() override {
+    ui::testing::ClearModalHooks();
+    Form1 = nullptr;
+    window.reset();
+    core::SetFormatSettings(core::TFormatSettings{});
+  }
+
+  // The main window, shown, over "data.txt" holding rentals, with "types.txt" holding types
+  // (no file when types is null).
+  void Open(const Rows& rentals, const char* types) {
+    std::string data;
+    for (const Row& row : rentals)
+      for (const std::string& cell : row) data += cell + "\r\n";
+    WriteFileBytes("data.txt", data);
+    if (types != nullptr) WriteFileBytes("types.txt", Ansi(types));
+    window = std::make_unique<TForm1>(nullptr);
+    Form1 = window.get();
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(errors.Texts.empty()) << errors.Texts.front();
+  }
+
+  Rows Rentals() const {
+    Rows rows;
+    for (int r = 2; r < window->Table->RowCount(); ++r) rows.push_back(window->Table->Rows(r));
+    return rows;
+  }
+
+  void ClickRow(int row) {
+    const QRect cell = window->Table->CellRect(0, row);
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(window->Table->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(window->Table->Row(), row);
+  }
+
+  // Clicks a main-window button; act runs once the editor is up. An editor that act leaves
+  // open is closed by its close box afterwards, and leftOpen tells so.
+  void Command(ui::TButton* button, std::function<void(TAddRowDialog*)> act) {
+    editorWasUp = leftOpen = false;
+    ui::testing::OnNextModal([&](ui::TForm* f) {
+      auto* d = dynamic_cast<TAddRowDialog*>(f);
+      ASSERT_NE(d, nullptr);
+      // The editor's own activation, not its owner's (which QWindow counts as the editor's).
+      ASSERT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }));
+      editorWasUp = d->isVisible();
+      act(d);
+      if (d->ModalResult() == ui::mrNone) {
+        leftOpen = true;
+        d->close();
+      }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(ui::testing::PendingModalHooks(), 0);
+  }
+  void Add(std::function<void(TAddRowDialog*)> act) { Command(window->BtnAdd, std::move(act)); }
+  void Edit(std::function<void(TAddRowDialog*)> act) { Command(window->BtnEdit, std::move(act)); }
+
+  static void Confirm(TAddRowDialog* d) { QTest::mouseClick(d->BtnOK, Qt::LeftButton); }
+
+  CapturedErrors errors;  // before the window, which may report at creation
+  std::unique_ptr<TForm1> window;
+  bool editorWasUp = false;
+  bool leftOpen = false;
+};
+
+const Row kRentalA = {"18.06.2015 10:00:00", "2", "100", "", "A"};
+
+TEST_F(RecordEditor, AddWithEverythingAtItsInitialValueAppendsTheLayoutsValues) {
+  Open({kRentalA}, "Лыжи\r\nКоньки\r\n");
+  Shown shown;
+  Add([&](TAddRowDialog* d) {
+    EXPECT_EQ(d->Grid, nullptr);
+    EXPECT_EQ(d->Picker->text().toStdString(), "2015.06.19 03:44:26");
+    EXPECT_EQ(d->CmbType->Items().Count(), 2);
+    EXPECT_EQ(d->CmbType->Items().Strings(1), Ansi("Коньки"));
+    shown = ShownBy(d);
+    Confirm(d);
+  });
+  EXPECT_TRUE(editorWasUp);
+  EXPECT_FALSE(leftOpen);
+  EXPECT_EQ(shown, kInitial);
+  EXPECT_EQ(Rentals(), (Rows{kRentalA, {"19.06.2015 15:44:26", "10", "10", "", ""}}));
+  EXPECT_EQ(window->Table->Row(), 1);  // the current row does not move
+  EXPECT_FALSE(AddRowDialog->isVisible());
+  EXPECT_EQ(AddRowDialog->parent(), window.get());
+  EXPECT_TRUE(errors.Texts.empty());
+}
+
+TEST_F(RecordEditor, AddWritesWhatWasTypedAndChosenInColumnOrder) {
+  Open({}, "Лыжи\r\nКоньки\r\n");
+  Add([&](TAddRowDialog* d) {
+    QTest::mouseClick(d->Picker, Qt::LeftButton, {}, QPoint(4, d->Picker->height() / 2));
+    QTest::keyClicks(d->Picker, "2016.2.29 0912");  // year, month, day, hour, minute
+    Retype(d->SpinDur, "5000000");                  // brought into the bounds when the focus leaves
+    Retype(d->SpinPrice, "250");
+    d->CmbType->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->CmbType, Qt::Key_Down);
+    QTest::keyClick(d->CmbType, Qt::Key_Down);
+    Type(d->EditName, "Иванов И.И.");
+    d->SpinPrice->setFocus(Qt::TabFocusReason);
+    Retype(d->SpinPrice, "0");
+    Confirm(d);  // the click takes the focus first, so the price becomes 1
+  });
+  // The hour field kept the afternoon of 15:44: typed 09 is 21:00 hours.
+  EXPECT_EQ(Rentals(),
+            (Rows{AnsiRow({"29.02.2016 21:12:26", "1000000", "1", "Коньки", "Иванов И.И."})}));
+}
+
+TEST_F(RecordEditor, CancellingTheAddByTheButtonEscOrTheCloseBoxAddsNothing) {
+  struct Case {
+    const char* how;
+    std::function<void(TAddRowDialog*)> act;
+  } cases[] = {
+      {"button", [](TAddRowDialog* d) { QTest::mouseClick(d->BtnCancel, Qt::LeftButton); }},
+      {"Esc in the picker", [](TAddRowDialog* d) { QTest::keyClick(d->Picker, Qt::Key_Escape); }},
+      {"Esc in a spin edit",
+       [](TAddRowDialog* d) {
+         d->SpinDur->setFocus();
+         QTest::keyClick(d->SpinDur, Qt::Key_Escape);
+       }},
+      {"Esc in the type list",
+       [](TAddRowDialog* d) {
+         d->CmbType->setFocus();
+         QTest::keyClick(d->CmbType, Qt::Key_Escape);
+       }},
+      {"Esc in the name",
+       [](TAddRowDialog* d) {
+         Type(d->EditName, "x");
+         QTest::keyClick(d->EditName, Qt::Key_Escape);
+       }},
+      {"close box", [](TAddRowDialog* d) { d->close(); }},
+  };
+  Open({kRentalA}, "Лыжи\r\n");
+  for (const Case& c : cases) {
+    Add([&](TAddRowDialog* d) {
+      Retype(d->SpinDur, "33");
+      c.act(d);
+      EXPECT_EQ(d->ModalResult(), ui::mrCancel) << c.how;
+    });
+    EXPECT_FALSE(leftOpen) << c.how;
+    EXPECT_EQ(Rentals(), Rows{kRentalA}) << c.how;
+  }
+}
+
+TEST_F(RecordEditor, EnterConfirmsNothing) {
+  Open({}, "Лыжи\r\n");
+  Add([](TAddRowDialog* d) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{d->Picker, d->SpinDur, d->SpinPrice, d->CmbType,
+                                         d->EditName, d->BtnOK, d->BtnCancel}) {
+      w->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(w, Qt::Key_Return);
+      QTest::keyClick(w, Qt::Key_Enter);
+      EXPECT_EQ(d->ModalResult(), ui::mrNone) << w->objectName().toStdString();
+    }
+  });
+  EXPECT_TRUE(leftOpen);
+  EXPECT_EQ(window->Table->RowCount(), 2);
+}
+
+// Each case: the row edited, the type list, and the row after confirming without a touch.
+TEST_F(RecordEditor, EditConfirmedUntouchedRewritesTheRowInCanonicalForm) {
+  struct Case {
+    const char* what;
+    Row before;
+    const char* types;
+    Row after;
+  } cases[] = {
+      {"a time without seconds, a plus sign, leading blanks, the type in other letter case",
+       AnsiRow({"19.06.2015 9:05", " +5", "  +007", "лЫжи", "Иванов"}), "Лыжи\r\nКоньки\r\n",
+       AnsiRow({"19.06.2015 9:05:00", "5", "7", "Лыжи", "Иванов"})},
+      {"midnight keeps the date alone", AnsiRow({"19.06.2015", "3", "4", "КОНЬКИ", ""}),
+       "Лыжи\r\nКоньки\r\n", AnsiRow({"19.06.2015", "3", "4", "Коньки", ""})},
+      {"midnight spelled out", AnsiRow({"1.7.2015 0:00:00", "3", "4", "Ёлка", "  a b  "}),
+       "ёлка\r\n", AnsiRow({"01.07.2015", "3", "4", "ёлка", "  a b  "})},
+      {"numbers outside the bounds", AnsiRow({"19.06.2015 23:59:59", "0", "5000000", "", "x"}),
+       "Лыжи\r\n", AnsiRow({"19.06.2015 23:59:59", "1", "1000000", "", "x"})},
+      {"negative and largest", AnsiRow({"19.06.2015 12:00:00", "-2147483648", "1000000", "", ""}),
+       "Лыжи\r\n", AnsiRow({"19.06.2015 12:00:00", "1", "1000000", "", ""})},
+      {"a type no longer in the list", AnsiRow({"19.06.2015 15:00:00", "1", "1", "Сани", "y"}),
+       "Лыжи\r\nКоньки\r\n", AnsiRow({"19.06.2015 15:00:00", "1", "1", "", "y"})},
+      {"the first of duplicates", AnsiRow({"19.06.2015 15:00:00", "1", "1", "коньки", ""}),
+       "Лыжи\r\n\r\nКОНЬКИ\r\nконьки\r\n",
+       AnsiRow({"19.06.2015 15:00:00", "1", "1", "КОНЬКИ", ""})},
+      {"an empty type list", AnsiRow({"19.06.2015 15:00:00", "1", "1", "Лыжи", ""}), "",
+       AnsiRow({"19.06.2015 15:00:00", "1", "1", "", ""})},
+  };
+  for (const Case& c : cases) {
+    Open({kRentalA, c.before, kRentalA}, c.types);
+    ClickRow(3);
+    Edit([&](TAddRowDialog* d) {
+      EXPECT_EQ(d->Grid, window->Table);
+      Confirm(d);
+    });
+    EXPECT_TRUE(editorWasUp) << c.what;
+    EXPECT_EQ(Rentals(), (Rows{kRentalA, c.after, kRentalA})) << c.what;
+    EXPECT_TRUE(errors.Texts.empty()) << c.what << ": " << errors.Texts.front();
+    window.reset();
+  }
+}
+
+TEST_F(RecordEditor, EditShowsTheRowInTheControls) {
+  Open({kRentalA, AnsiRow({"19.06.2015 9:05", " +5", "0", "коньки", "Иванов И.И."})},
+       "Лыжи\r\nКоньки\r\n");
+  ClickRow(3);
+  Shown shown;
+  std::string picker;
+  Edit([&](TAddRowDialog* d) {
+    shown = ShownBy(d);
+    picker = d->Picker->text().toStdString();
+    QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
+  });
+  EXPECT_EQ(shown, (Shown{{2015, 6, 19, 9, 5, 0, 0}, "5", "1", 1, Ansi("Иванов И.И.")}));
+  EXPECT_EQ(picker, "2015.06.19 09:05:00");
+  EXPECT_EQ(Rentals()[1][1], " +5");  // cancelled: the row as it was
+}
+
+TEST_F(RecordEditor, EditDoesNothingWhileTheSpacerRowIsCurrent) {
+  Open({kRentalA}, "Лыжи\r\n");
+  ui::testing::OnNextModal([](ui::TForm* f) { f->Close(); });
+  AddRowDialog = nullptr;
+  QTest::mouseClick(window->BtnEdit, Qt::LeftButton);
+  EXPECT_EQ(ui::testing::PendingModalHooks(), 1);  // nothing was shown
+  ui::testing::ClearModalHooks();
+  ASSERT_NE(AddRowDialog, nullptr);  // made all the same, never shown: it read nothing
+  EXPECT_FALSE(AddRowDialog->isVisible());
+  EXPECT_EQ(AddRowDialog->CmbType->Items().Count(), 0);
+  EXPECT_EQ(Rentals(), Rows{kRentalA});
+}
+
+// A failure while the editor loads the row: the box first, then the editor with the controls
+// set before the failure and the rest at their initial values; confirming writes them.
+TEST_F(RecordEditor, AFailureWhileLoadingTheRowLeavesTheLaterControlsAtTheirInitialValues) {
+  struct Case {
+    Row row;
+    const char* types;  // null: no type list file
+    const char* box;
+    Shown shown;
+    Row written;
+  } cases[] = {
+      {AnsiRow({"32.13.2015", "3", "4", "Лыжи", "Петров"}),
+       "Лыжи\r\n",
+       "'32.13.2015' is not a valid date and time.",
+       kInitial,
+       {"19.06.2015 15:44:26", "10", "10", "", ""}},
+      {AnsiRow({"20.06.2015 10:00:00", "abc", "4", "Лыжи", "Петров"}),
+       "Лыжи\r\n",
+       "'abc' is not a valid integer value.",
+       {{2015, 6, 20, 10, 0, 0, 0}, "10", "10", -1, ""},
+       {"20.06.2015 10:00:00", "10", "10", "", ""}},
+      {AnsiRow({"20.06.2015 10:00:00", "3", " 4x", "Лыжи", "Петров"}),
+       "Лыжи\r\n",
+       "' 4x' is not a valid integer value.",
+       {{2015, 6, 20, 10, 0, 0, 0}, "3", "10", -1, ""},
+       {"20.06.2015 10:00:00", "3", "10", "", ""}},
+      {AnsiRow({"31.12.1600 10:00:00", "3", "4", "Лыжи", "Петров"}),
+       "Лыжи\r\n",
+       "Failed to set calendar date or time.",
+       kInitial,
+       {"19.06.2015 15:44:26", "10", "10", "", ""}},
+      {AnsiRow({"20.06.2015 10:00:00", "3", "4", "Лыжи", "Петров"}),
+       nullptr,
+       "File not found.",
+       kInitial,
+       {"19.06.2015 15:44:26", "10", "10", "", ""}},
+  };
+  for (const Case& c : cases) {
+    std::remove("types.txt");
+    Open({c.row}, c.types);
+    ClickRow(2);
+    std::vector<std::string> boxesBeforeUp;
+    Shown shown;
+    Edit([&](TAddRowDialog* d) {
+      boxesBeforeUp = errors.Texts;
+      shown = ShownBy(d);
+      Confirm(d);
+    });
+    EXPECT_EQ(boxesBeforeUp, std::vector<std::string>{c.box});
+    EXPECT_EQ(errors.Texts.size(), 1u) << c.box;
+    EXPECT_EQ(shown, c.shown) << c.box;
+    EXPECT_EQ(Rentals(), Rows{c.written}) << c.box;
+    errors.Texts.clear();
+    window.reset();
+  }
+}
+
+TEST_F(RecordEditor, EachCommandMakesAFreshEditorThatReadsTheTypeListWhenShown) {
+  Open({}, "Лыжи\r\n\r\n \r\nЛыжи\nКоньки");
+  std::vector<std::string> first, second;
+  auto items = [](TAddRowDialog* d) {
+    std::vector<std::string> list;
+    for (int i = 0; i < d->CmbType->Items().Count(); ++i)
+      list.push_back(d->CmbType->Items().Strings(i));
+    return list;
+  };
+  Add([&](TAddRowDialog* d) {
+    first = items(d);
+    d->close();
+  });
+  TAddRowDialog* const firstEditor = AddRowDialog;
+  WriteFileBytes("types.txt", Ansi("Сани\r\n"));
+  Add([&](TAddRowDialog* d) {
+    second = items(d);
+    d->close();
+  });
+  EXPECT_EQ(first, (std::vector<std::string>{Ansi("Лыжи"), " ", Ansi("Лыжи"), Ansi("Коньки")}));
+  EXPECT_EQ(second, std::vector<std::string>{Ansi("Сани")});
+  EXPECT_NE(AddRowDialog, firstEditor);
+  EXPECT_FALSE(firstEditor->isVisible());  // kept, hidden, with the main window
+  EXPECT_EQ(firstEditor->parent(), window.get());
+}
+
+TEST_F(RecordEditor, TheStartUpInstanceIsNeverShownAndReadsNothing) {
+  // No type list file: reading it would fail.
+  TAddRowDialog startUp(nullptr);
+  EXPECT_FALSE(startUp.isVisible());
+  EXPECT_EQ(startUp.CmbType->Items().Count(), 0);
+  EXPECT_TRUE(errors.Texts.empty());
+}
+
+TEST_F(RecordEditor, UnderUsSettingsTheCellHoldsUsTextThatReadsBackToTheSameValue) {
+  core::SetFormatSettings(core::LocaleFormatSettings("en_US.UTF-8"));
+  Open({}, "Skis\r\nSkates\r\n");
+  Add([](TAddRowDialog* d) {
+    d->CmbType->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->CmbType, Qt::Key_Down);
+    Retype(d->SpinPrice, "1.5");  // not a whole number: 1
+    Confirm(d);
+  });
+  const Row added = {"6/19/2015 3:44:26 PM", "10", "1", "Skis", ""};
+  ASSERT_EQ(Rentals(), Rows{added});
+
+  ClickRow(2);
+  Shown shown;
+  Edit([&](TAddRowDialog* d) {
+    shown = ShownBy(d);
+    Confirm(d);
+  });
+  EXPECT_EQ(shown, (Shown{{2015, 6, 19, 15, 44, 26, 0}, "10", "1", 0, ""}));
+  EXPECT_EQ(Rentals(), Rows{added});
+  EXPECT_TRUE(errors.Texts.empty());
+}
+
+TEST_F(RecordEditor, LayoutPlacesTheControlsAsDesigned) {
+  TAddRowDialog d(nullptr);
+  EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Добавление записи"));
+  EXPECT_EQ(QRect(d.pos(), d.size()), QRect(465, 241, 404, 278));
+  EXPECT_EQ(QFontInfo(d.font()).pixelSize(), 16);
+  struct Case {
+    QWidget* control;
+    const char* text;
+    QRect geometry;
+  } cases[] = {
+      {d.Label1, "Дата и время", {64, 24, 103, 20}},
+      {d.Label2, "Продолжительность", {8, 64, 161, 20}},
+      {d.Label3, "Цена часа", {88, 104, 78, 20}},
+      {d.Label4, "Тип инвентаря", {56, 144, 112, 20}},
+      {d.Label5, "ФИО арендатора", {32, 184, 134, 20}},
+      {d.Picker, "2015.06.19 03:44:26", {176, 24, 186, 28}},
+      {d.SpinDur, "10", {176, 64, 185, 30}},
+      {d.SpinPrice, "10", {176, 104, 185, 30}},
+      {d.CmbType, "", {176, 144, 185, 28}},
+      {d.EditName, "", {176, 184, 185, 28}},
+      {d.BtnOK, "Добавить", {80, 232, 97, 25}},
+      {d.BtnCancel, "Отмена", {224, 232, 97, 25}},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.control->objectName().toStdString();
+    EXPECT_EQ(c.control->geometry(), c.geometry) << name;
+    EXPECT_EQ(QFontInfo(c.control->font()).pixelSize(), 16) << name;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(c.control)) text = label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(c.control)) text = edit->text();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(c.control)) text = spin->text();
+    if (auto* button = qobject_cast<QPushButton*>(c.control)) text = button->text();
+    EXPECT_EQ(text, QString::fromUtf8(c.text)) << name;
+  }
+  // Tab order; the labels take no part.
+  std::vector<std::string> order;
+  QWidget* w = d.Picker;
+  do {
+    if (w->parentWidget() == &d && (w->focusPolicy() & Qt::TabFocus))
+      order.push_back(w->objectName().toStdString());
+    w = w->nextInFocusChain();
+  } while (w != d.Picker && order.size() < 20);
+  EXPECT_EQ(order, (std::vector<std::string>{"Picker", "SpinDur", "SpinPrice", "CmbType",
+                                             "EditName", "BtnOK", "BtnCancel"}));
+  for (ui::TSpinEdit* spin : {d.SpinDur, d.SpinPrice}) {
+    EXPECT_EQ(spin->MinValue(), 1);
+    EXPECT_EQ(spin->MaxValue(), 1000000);
+    EXPECT_EQ(spin->Increment(), 1);
+  }
+  EXPECT_FALSE(d.CmbType->isEditable());
+  EXPECT_EQ(d.CmbType->ItemIndex(), -1);
+  EXPECT_EQ(d.EditName->MaxLength(), 2147483647);
+  EXPECT_EQ(d.BtnOK->ModalResult(), 1);
+  EXPECT_FALSE(d.BtnOK->Cancel());
+  EXPECT_EQ(d.BtnCancel->ModalResult(), 2);
+  EXPECT_TRUE(d.BtnCancel->Cancel());
+  for (QPushButton* b :
+       {static_cast<QPushButton*>(d.BtnOK), static_cast<QPushButton*>(d.BtnCancel)})
+    EXPECT_FALSE(b->isDefault() || b->autoDefault()) << b->objectName().toStdString();
+}
+
+}  // namespace

@@ -59,7 +59,7 @@ bool TButton::Cancel() const { return property("cancel").toBool(); }
 void TButton::SetCancel(bool cancel) { setProperty("cancel", cancel); }
 
 void TButton::Click() {
-  if (isEnabled() && isVisible()) Pressed();
+  if (isEnabled()) Pressed();
 }
 
 void TButton::Pressed() {

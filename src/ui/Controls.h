@@ -35,7 +35,7 @@ class TButton : public QPushButton, public TObject {
   bool Enabled() const { return isEnabled(); }
   void SetEnabled(bool enabled) { setEnabled(enabled); }
 
-  // Presses the button as a user would (nothing when it is disabled).
+  // Presses the button as a click does, also while its form is hidden; nothing when disabled.
   void Click();
 
   TNotifyEvent OnClick;

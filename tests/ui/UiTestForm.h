@@ -47,19 +47,38 @@ class TTestForm : public ui::TForm {
   }
 };
 
-// Captures what the error box would show, instead of showing it, while it lives.
+// Captures what the error box would show, instead of showing it, while it lives. (Outside such
+// a capture the test programs fail the test on any error, see Setup.cpp, so that no box waits
+// for a click that never comes.)
 class CapturedErrors {
  public:
-  CapturedErrors() {
+  CapturedErrors() : previous_(ui::Application->OnException) {
     ui::Application->OnException = [this](ui::TObject* sender, const std::string& message) {
       Texts.push_back(ui::ErrorBoxText(message));
       Senders.push_back(sender);
     };
   }
-  ~CapturedErrors() { ui::Application->OnException = nullptr; }
+  ~CapturedErrors() { ui::Application->OnException = previous_; }
   CapturedErrors(const CapturedErrors&) = delete;
   CapturedErrors& operator=(const CapturedErrors&) = delete;
 
   std::vector<std::string> Texts;
   std::vector<ui::TObject*> Senders;
+
+ private:
+  std::function<void(ui::TObject*, const std::string&)> previous_;
+};
+
+// Lets the real error box come up while it lives (a test answers it with a timer).
+class RealErrorBox {
+ public:
+  RealErrorBox() : previous_(ui::Application->OnException) {
+    ui::Application->OnException = nullptr;
+  }
+  ~RealErrorBox() { ui::Application->OnException = previous_; }
+  RealErrorBox(const RealErrorBox&) = delete;
+  RealErrorBox& operator=(const RealErrorBox&) = delete;
+
+ private:
+  std::function<void(ui::TObject*, const std::string&)> previous_;
 };

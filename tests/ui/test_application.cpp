@@ -103,6 +103,7 @@ TEST(Guard, AFailingCreationHandlerStillCreatesTheWindow) {
 
 // The real box: the one a user sees when no exception event is set.
 TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle) {
+  RealErrorBox real;
   ui::TApplication::SetExeNameForTesting("/usr/bin/prokat");
   TTestForm form([](TTestForm* f) {
     f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(32); };

@@ -174,6 +174,11 @@ TEST_F(Summaries, TheDialogHasItsDesignedLayout) {
       w = w->nextInFocusChain();
     } while (w != d->BtnShow && order.size() < 10);
     EXPECT_EQ(order, (std::vector<QWidget*>{d->BtnShow, d->CmbTime, d->CmbType}));
+
+    // No button closes the dialog, so Esc does not either; only the close box does.
+    QTest::keyClick(d->CmbTime, Qt::Key_Escape);
+    QTest::keyClick(d->BtnShow, Qt::Key_Escape);
+    EXPECT_TRUE(d->isVisible());
   });
 }
 

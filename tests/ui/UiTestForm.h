@@ -12,7 +12,10 @@
 class TTestForm : public ui::TForm {
  public:
   // before runs after the controls exist and before Loaded, as a window binds its handlers.
-  explicit TTestForm(std::function<void(TTestForm*)> before = {}) : ui::TForm(nullptr) {
+  explicit TTestForm(std::function<void(TTestForm*)> before = {}) : TTestForm(nullptr, before) {}
+  // As the application's CreateForm makes it.
+  explicit TTestForm(ui::TObject* owner, std::function<void(TTestForm*)> before = {})
+      : ui::TForm(owner) {
     setProperty("borderStyle", "dialog");
     setProperty("fontName", "MS Sans Serif");
     setProperty("fontHeight", 11);

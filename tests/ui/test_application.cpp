@@ -134,4 +134,39 @@ TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle)
   EXPECT_EQ(QApplication::focusWidget(), form.Edit);
 }
 
+// The only test that creates windows owned by the application: the first one stays the test
+// program's main window.
+TEST(Application, TheFirstFormCreatedIsTheMainWindowAndClosingItEndsTheLoop) {
+  TTestForm* first = nullptr;
+  TTestForm* second = nullptr;
+  ui::Application->CreateForm(first);
+  ui::Application->CreateForm(second);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(ui::Application->MainForm(), first);
+  EXPECT_FALSE(first->isVisible());  // shown by Run only
+
+  // A dialog owned by the main window, shown and closed while the loop runs.
+  TTestForm* dialog = nullptr;
+  first->BtnPlain->OnClick = [&](ui::TObject*) {
+    dialog = new TTestForm(first);
+    ui::testing::OnNextModal([](ui::TForm* f) { f->Close(); });
+    dialog->ShowModal();
+  };
+  bool shownByRun = false;
+  QTimer::singleShot(0, [&] {
+    shownByRun = first->isVisible();
+    QTest::mouseClick(first->BtnPlain, Qt::LeftButton);
+    first->close();  // the close box
+  });
+  ui::Application->Run();
+  EXPECT_TRUE(shownByRun);
+  EXPECT_FALSE(first->isVisible());
+  // No window goes before the program ends: closed ones are only hidden.
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->parentWidget(), first);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(second->Caption(), "");
+}
+
 }  // namespace

@@ -271,6 +271,7 @@ void Sort() {
           std::string("sort.") + kKeys[column] + (descending ? ".desc" : ".asc");
       int rows = 0;
       bool first = true;
+      bool noEffect = false;
       const auto ms = Repeat([&]() -> double {
         // Every run sorts the loaded order, as the peer sorts the file.
         TForm1* f = NewMainWindow();
@@ -283,7 +284,7 @@ void Sort() {
         if (first) {
           first = false;
           if (rows > 1 && SameOrder(f, loadedNames)) {
-            Note(name + ": skipped, BtnSortClick left the rows as they were (no sort yet?)");
+            noEffect = true;
             DeleteMainWindow(f);
             return -1;
           }
@@ -294,6 +295,10 @@ void Sort() {
         return t;
       });
       ReportFailures(name);
+      if (noEffect) {
+        Note("sort: skipped, BtnSortClick left the rows as they were (no sort yet?)");
+        return;
+      }
       Result(name, rows, ms);
     }
   }
@@ -347,8 +352,8 @@ void Summaries() {
         });
     ReportFailures(name);
     if (!opened) {
-      Note(name + ": skipped, BtnAverageClick opened no dialog (no summaries yet?)");
-      continue;
+      Note("summaries: skipped, BtnAverageClick opened no dialog (no summaries yet?)");
+      break;
     }
     if (!result.empty()) {
       std::printf("VALUE\t%s\t%s\n", name.c_str(), Utf8(result).c_str());

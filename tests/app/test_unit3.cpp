@@ -554,6 +554,12 @@ TEST_F(TypesCommand, EachPressOpensAFreshDialogThatReadsWhatTheLastOneSaved) {
       opened.push_back(d);
       EXPECT_EQ(d, TypeDialog);
       shown.push_back(Items(*d));
+      // It opens with nothing selected, the edit box empty, and the list takes the focus first.
+      EXPECT_EQ(d->ListTypes->ItemIndex(), -1);
+      EXPECT_EQ(d->EditType->Text(), "");
+      QApplication::setActiveWindow(d);  // the offscreen platform does not activate it itself
+      EXPECT_EQ(QApplication::focusWidget(), d->ListTypes);
+      EXPECT_EQ(d->ListTypes->ItemIndex(), -1);  // gaining the focus selects nothing
       act(*d);
       if (d->ModalResult() == ui::mrNone) d->SetModalResult(99);
     });

@@ -89,11 +89,17 @@ class ComboStrings : public TStrings {
   void SetStrings(int index, std::string_view text) override {
     box_->setItemText(index, ToQt(text));
   }
+  // Qt chooses the first item that goes into an empty list; a drop-down list of ours keeps
+  // "nothing chosen" until the user or the code chooses.
   int Add(std::string_view text) override {
-    box_->addItem(ToQt(text));
+    Insert(box_->count(), text);
     return box_->count() - 1;
   }
-  void Insert(int index, std::string_view text) override { box_->insertItem(index, ToQt(text)); }
+  void Insert(int index, std::string_view text) override {
+    const bool noneChosen = box_->currentIndex() < 0;
+    box_->insertItem(index, ToQt(text));
+    if (noneChosen) box_->setCurrentIndex(-1);
+  }
   void Delete(int index) override { box_->removeItem(index); }
   void Clear() override { box_->clear(); }
 

@@ -1,7 +1,10 @@
 // The type dialog: its layout, loading and saving types.txt, the live rename and its meeting
 // with adding and deleting, closing without saving, and the main window's command that opens it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -446,6 +449,39 @@ TEST_F(TypeDialogTest, MissingFileGivesFileNotFoundOnlyThePlaceholderAndSavingCr
   EXPECT_EQ(errors.Texts.size(), 1u);
 }
 
+TEST_F(TypeDialogTest, AFileThatCannotBeOpenedIsReportedAndLeavesOnlyThePlaceholder) {
+  struct Case {
+    const char* what;
+    std::function<int()> arrange;  // returns a descriptor to release afterwards, or -1
+    const char* message;
+  } cases[] = {
+      {"unreadable",
+       [] {
+         chmod("types.txt", 0);
+         return -1;
+       },
+       "File access denied."},
+      {"another program writes it",
+       [] {
+         const int fd = open("types.txt", O_RDWR);
+         flock(fd, LOCK_EX);
+         return fd;
+       },
+       "I/O error 32."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chmod("types.txt", 0644);
+    WriteFileBytes("types.txt", "a\r\nb\r\n");
+    const int held = c.arrange();
+    TTypeDialog d(nullptr);
+    if (held >= 0) close(held);
+    EXPECT_EQ(errors.Texts, Names{c.message});
+    errors.Texts.clear();
+    EXPECT_EQ(Items(d), List({}));
+  }
+}
+
 TEST_F(TypeDialogTest, AtAFirstStartTheTypeDialogsBoxIsTheSecondOfThree) {
   // The windows in the order the program's entry makes them, with neither file present.
   auto mainWindow = std::make_unique<TForm1>(nullptr);
@@ -482,6 +518,7 @@ TEST_F(TypeDialogTest, AFailedReadKeepsTheNamesReadBeforeIt) {
 
 // Saving that fails leaves the old file whole, and the dialog closes all the same.
 TEST_F(TypeDialogTest, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
+  int held = -1;  // another program's descriptor
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -500,6 +537,12 @@ TEST_F(TypeDialogTest, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
              [](core::SysCall call) { return call == core::SysCall::Fsync ? ENOSPC : 0; });
        },
        "I/O error 112."},
+      {"another program reads it",
+       [&] {
+         held = open("types.txt", O_RDONLY);
+         flock(held, LOCK_SH);
+       },
+       "I/O error 32."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -519,6 +562,8 @@ TEST_F(TypeDialogTest, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
       closedAfterTheBox = errors.Texts.size() == 1 && t.ModalResult() == ui::mrOk;
     });
     core::SetFaultHook(nullptr);
+    if (held >= 0) close(held);
+    held = -1;
     EXPECT_EQ(result, ui::mrOk);
     EXPECT_TRUE(closedAfterTheBox);
     EXPECT_EQ(errors.Texts, Names{c.message});

@@ -195,7 +195,13 @@ int TForm::ShowModal() {
       ModalHooks().pop_front();
       // Zero delay: the hook runs from the loop below, once that handles events.
       QTimer::singleShot(0, this, [this, hook = std::move(hook)] {
-        Application->Guard(this, [&] { hook(this); });
+        bool failed = true;
+        Application->Guard(this, [&] {
+          hook(this);
+          failed = false;
+        });
+        // A failed hook will not end the form; end it here rather than leave a test waiting.
+        if (failed && Modal()) Close();
       });
     }
     loop.exec(QEventLoop::DialogExec);

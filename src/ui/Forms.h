@@ -121,7 +121,8 @@ namespace testing {
 // Hooks queue up: each ShowModal takes the oldest one. The hook may click and type into the
 // form's real controls (QTest), read its controls, or end it (SetModalResult, Close); when it
 // returns with the form still open, the form stays up for the user or for timers. A hook that
-// throws is reported like any other failure and leaves the form open.
+// throws is reported like any other failure, and the form is then closed (mrCancel) so that
+// the test goes on.
 //
 //   ui::testing::OnNextModal([](ui::TForm* f) {
 //     auto* d = dynamic_cast<TTypeDialog*>(f);

@@ -139,6 +139,14 @@ TEST(ShowModal, ANestedModalTakesTheNextHook) {
   EXPECT_EQ(ui::testing::PendingModalHooks(), 0);
 }
 
+TEST(ShowModal, AHookThatFailsIsReportedAndEndsTheForm) {
+  CapturedErrors errors;
+  TTestForm form;
+  OnNextModal([](ui::TForm*) { throw core::EInOutError(2); });
+  EXPECT_EQ(form.ShowModal(), ui::mrCancel);
+  EXPECT_EQ(errors.Texts, std::vector<std::string>{"File not found."});
+}
+
 TEST(Layout, PositionBorderAndFontComeFromTheFormsSettings) {
   TTestForm dialog([](TTestForm* f) {
     f->setProperty("left", 231);

@@ -439,12 +439,15 @@ struct TextFile::Impl {
     if (sys::Close(f) != 0) Fail(errno);
     if (sys::Rename(temp.c_str(), target.c_str()) != 0) Fail(errno);
     temp.clear();
-    // Make the rename itself durable.
+    // The new file is in place and on disk: the save has happened, and is never reported as
+    // failed from here on. Syncing the folder makes the new name outlast a power cut; where
+    // that cannot be done (a folder we may not read, a file system that refuses it), a power
+    // cut finds the old file or the new one, each whole.
     const int dir = sys::Open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) Fail(errno);
-    const int synced = sys::Fsync(dir) == 0 ? 0 : errno;
-    sys::Close(dir);
-    if (synced != 0) Fail(synced);
+    if (dir >= 0) {
+      (void)sys::Fsync(dir);
+      sys::Close(dir);
+    }
     Release();
   }
 };

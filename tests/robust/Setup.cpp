@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include "common/TestMain.h"
+#include "core/FormatSettings.h"
+#include "ui/Application.h"
+
+// One application object for the whole test program, alive until the process ends; the
+// regional settings are the Russian ones, whatever the machine says.
+void PrepareTestProcess(int& argc, char** argv) {
+  static ui::TApplication* application = new ui::TApplication(argc, argv);
+  (void)application;
+  core::SetFormatSettings(core::TFormatSettings{});
+  // An error no test arranged for fails that test instead of waiting behind a box.
+  ui::Application->OnException = [](ui::TObject*, const std::string& message) {
+    ADD_FAILURE() << "unexpected error box: " << ui::ErrorBoxText(message);
+  };
+}

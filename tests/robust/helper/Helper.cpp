@@ -1,0 +1,102 @@
+// A test-only copy of the program for the tests that need a real second process: it makes the
+// four windows as the program's entry does, in the current folder, then, instead of the
+// message loop, runs one command over and over and prints a line after each run:
+//
+//   prokat_robust_helper save COUNT [MARK]   delete the first rental (or, with MARK, put MARK
+//                                            in the first rental's name), then press
+//                                            "Сохранить изменения" COUNT times (0: forever)
+//   prokat_robust_helper load COUNT          make a fresh main window COUNT times, which loads
+//                                            "data.txt"
+//
+// Each run prints "ok" (for a load, "ok ROWS HASH": the rentals loaded and the FNV-1a hash of
+// the bytes a save of them writes) or "error TEXT" with the error box's text. The windows
+// are never shown and no error box appears: failures are printed instead.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "core/FormatSettings.h"
+#include "ui/Application.h"
+
+namespace {
+
+std::string lastError;
+
+// One whole line per write, so that a reader sees lines complete even when we are killed.
+void Say(const std::string& text) {
+  const std::string line = text + "\n";
+  (void)!::write(1, line.data(), line.size());
+}
+
+std::uint64_t SavedHash(const TForm1& w) {
+  std::uint64_t h = 14695981039346656037u;
+  const auto add = [&h](std::string_view bytes) {
+    for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  };
+  for (int r = 2; r < w.Table->RowCount(); ++r)
+    for (int k = 0; k < w.Table->ColCount(); ++k) {
+      add(w.Table->Cells(k, r));
+      add("\r\n");
+    }
+  return h;
+}
+
+// Runs a command and prints its outcome.
+template <class Command>
+void Report(Command&& command, const char* okText = "ok") {
+  lastError.clear();
+  command();
+  Say(lastError.empty() ? std::string(okText) : "error " + lastError);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s save|load COUNT [MARK]\n", argv[0]);
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const long count = std::strtol(argv[2], nullptr, 10);
+
+  core::SetFormatSettings(core::TFormatSettings{});
+  ui::TApplication application(argc, argv);
+  ui::Application->OnException = [](ui::TObject*, const std::string& message) {
+    lastError = ui::ErrorBoxText(message);
+  };
+  ui::Application->Initialize();
+  Report([] { ui::Application->CreateForm(Form1); }, "loaded");
+  ui::Application->CreateForm(AddRowDialog);
+  ui::Application->CreateForm(TypeDialog);
+  ui::Application->CreateForm(AverageDialog);
+
+  if (mode == "save") {
+    if (argc > 3) {
+      if (Form1->Table->RowCount() > 2) Form1->Table->SetCells(4, 2, argv[3]);
+    } else {
+      Form1->Table->SetRow(2);
+      Form1->BtnDel->Click();
+    }
+    for (long i = 0; count == 0 || i < count; ++i) Report([] { Form1->BtnSave->Click(); });
+  } else if (mode == "load") {
+    for (long i = 0; i < count; ++i) {
+      lastError.clear();
+      const auto w = std::make_unique<TForm1>(nullptr);
+      if (lastError.empty())
+        Say("ok " + std::to_string(w->Table->RowCount() - 2) + " " + std::to_string(SavedHash(*w)));
+      else
+        Say("error " + lastError);
+    }
+  } else {
+    return 2;
+  }
+  return 0;
+}

@@ -44,8 +44,8 @@ class TApplication : public TObject {
   void Initialize();
 
   // Creates a window owned by the application and stores it in its program-wide variable;
-  // the window's creation handler runs inside its constructor. The first one created becomes
-  // the main window.
+  // the window's creation handler runs inside its constructor, so the variable is set only
+  // after that handler (handlers use `this`). The first one created becomes the main window.
   template <class Form>
   void CreateForm(Form*& reference) {
     reference = new Form(this);

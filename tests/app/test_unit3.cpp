@@ -32,7 +32,7 @@ using Names = std::vector<std::string>;
 // The program's texts in the code page (Windows-1251 here).
 std::string A(std::u16string_view text) { return ui::Ansi(text); }
 
-const std::string kPlaceholder = A(u"Новый тип");
+std::string Placeholder() { return A(u"Новый тип"); }
 
 // Collects what the error box would show while it lives.
 class Errors {
@@ -60,7 +60,7 @@ Names Items(const TTypeDialog& d) {
 
 // The list as the user sees it: the placeholder, then the names.
 Names List(std::initializer_list<std::u16string_view> names) {
-  Names all{kPlaceholder};
+  Names all{Placeholder()};
   for (auto n : names) all.push_back(A(n));
   return all;
 }
@@ -181,6 +181,11 @@ TEST_F(TypeDialogTest, LayoutIsTheStoredOne) {
     EXPECT_FALSE(b->Cancel());
   }
   EXPECT_EQ(d.ListTypes->selectionMode(), QAbstractItemView::SingleSelection);
+  // Items 13 pixels high, as laid out: the design font's line height gives it.
+  d.ListTypes->Items().Add("a");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(d.ListTypes->visualItemRect(d.ListTypes->item(i)).height(), 13) << i;
+  d.ListTypes->Items().Delete(1);
   EXPECT_FALSE(d.ListTypes->isSortingEnabled());
   EXPECT_GE(d.EditType->MaxLength(), 1 << 30);  // no length limit to speak of
 
@@ -344,7 +349,7 @@ TEST_F(TypeDialogTest, FileRoundTrips) {
     SCOPED_TRACE(c.what);
     WriteFileBytes("types.txt", c.file);
     TTypeDialog d(nullptr);
-    Names expected{kPlaceholder};
+    Names expected{Placeholder()};
     expected.insert(expected.end(), c.names.begin(), c.names.end());
     EXPECT_EQ(Items(d), expected);
     EXPECT_EQ(RunModal(d, [](TTypeDialog& t) { Click(t.BtnOK); }), ui::mrOk);

@@ -482,12 +482,15 @@ int TStringGrid::RowAt(int y) const {
 }
 
 void TStringGrid::UpdateScrollBars() {
+  // Not with signals blocked: the scroll area shows and hides its bars on their range changes.
+  // Setting the range may move the value, and the value moves topRow_; keep the wanted one.
   QScrollBar* vertical = verticalScrollBar();
-  const QSignalBlocker block(vertical);
-  vertical->setRange(FixedRows(), MaxTopRow());
+  const int maxTop = MaxTopRow();
+  const int top = std::clamp(topRow_, FixedRows(), maxTop);
+  vertical->setRange(FixedRows(), maxTop);
+  topRow_ = top;
+  vertical->setValue(top);
   vertical->setPageStep(std::max(VisibleRowCount(), 1));
-  topRow_ = std::clamp(topRow_, FixedRows(), MaxTopRow());
-  vertical->setValue(topRow_);
   QScrollBar* horizontal = horizontalScrollBar();
   horizontal->setRange(0, std::max(ColX(ColCount()) - viewport()->width(), 0));
   horizontal->setPageStep(viewport()->width());

@@ -136,6 +136,7 @@ TEST_F(GridInput, CursorKeysMoveTheCurrentRowAndKeepItInView) {
 }
 
 TEST_F(GridInput, HeaderStaysInViewWhileRowsScroll) {
+  EXPECT_TRUE(grid->verticalScrollBar()->isVisible());  // 50 rows do not fit
   grid->SetTopRow(30);
   EXPECT_EQ(grid->TopRow(), 30);
   EXPECT_EQ(grid->CellRect(0, 0).top(), 0);

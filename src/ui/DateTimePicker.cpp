@@ -8,8 +8,11 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTime>
 #include <QtDebug>
 #include <algorithm>
@@ -35,6 +38,18 @@ int DaysInMonth(int year, int month) {
   return day;
 }
 
+// The down arrow of a drop-down list, for the calendar's button.
+QIcon DropArrow(QWidget* control) {
+  QPixmap pixmap(12, 12);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QStyleOption option;
+  option.initFrom(control);
+  option.rect = pixmap.rect();
+  control->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, control);
+  return QIcon(pixmap);
+}
+
 // The year that one or two typed digits stand for: 00..29 as 2000..2029, 30..99 as 1930..1999.
 int WindowedYear(int n) { return n < 30 ? 2000 + n : 1900 + n; }
 
@@ -54,7 +69,7 @@ TDateTimePicker::TDateTimePicker(QWidget* parent)
   setAcceptDrops(false);
   setAttribute(Qt::WA_InputMethodEnabled, false);
 
-  dropButton_ = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+  dropButton_ = addAction(DropArrow(this), QLineEdit::TrailingPosition);
   dropButton_->setObjectName("DropButton");
   connect(dropButton_, &QAction::triggered, this, [this] {
     if (DroppedDown())

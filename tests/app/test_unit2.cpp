@@ -87,6 +87,7 @@ class RecordEditor : public ::testing::Test {
   void TearDown() override {
     ui::testing::ClearModalHooks();
     Form1 = nullptr;
+    AddRowDialog = nullptr;  // the editors go with the main window
     window.reset();
     core::SetFormatSettings(core::TFormatSettings{});
   }

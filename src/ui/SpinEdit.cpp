@@ -16,6 +16,14 @@ namespace ui {
 
 namespace {
 
+int beeps = 0;
+
+void Refuse(QKeyEvent* e) {
+  ++beeps;
+  QApplication::beep();
+  e->accept();
+}
+
 // A sign, then one or more digits, nothing else: a whole number, whatever its size.
 bool IsWholeNumber(const QString& text, bool& negative, bool& huge, long long& value) {
   qsizetype i = 0;
@@ -117,8 +125,7 @@ void TSpinEdit::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      QApplication::beep();
-      e->accept();
+      Refuse(e);
       return;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -133,8 +140,7 @@ void TSpinEdit::keyPressEvent(QKeyEvent* e) {
   if (typed && !(e->modifiers() & Qt::ControlModifier)) {
     for (QChar ch : text)
       if (!IsAllowedChar(ch)) {
-        QApplication::beep();
-        e->accept();
+        Refuse(e);
         return;
       }
   }
@@ -150,5 +156,11 @@ void TSpinEdit::focusOutEvent(QFocusEvent* e) {
   }
   QAbstractSpinBox::focusOutEvent(e);
 }
+
+namespace testing {
+
+int SpinEditBeeps() { return beeps; }
+
+}  // namespace testing
 
 }  // namespace ui

@@ -55,4 +55,11 @@ class TSpinEdit : public QAbstractSpinBox, public TObject {
   int increment_ = 1;
 };
 
+namespace testing {
+
+// How many keys the spin edits have refused with a beep since the process started.
+int SpinEditBeeps();
+
+}  // namespace testing
+
 }  // namespace ui

@@ -58,7 +58,7 @@ struct RussianAfterwards {
   ~RussianAfterwards() { core::SetFormatSettings(core::TFormatSettings{}); }
 };
 
-TEST(SpinEditTyping, TakesDigitsSignsAndTheRegionalDecimalSeparatorOnly) {
+TEST(SpinEditTyping, TakesDigitsSignsAndTheRegionalDecimalSeparatorAndBeepsAtTheRest) {
   RussianAfterwards restore;
   struct Case {
     const char* settings;
@@ -76,12 +76,17 @@ TEST(SpinEditTyping, TakesDigitsSignsAndTheRegionalDecimalSeparatorOnly) {
   SpinForm form;
   for (const Case& c : cases) {
     core::SetFormatSettings(core::LocaleFormatSettings(c.settings));
+    const int beeps = ui::testing::SpinEditBeeps();
     form.Retype(c.typed);
     EXPECT_EQ(form.Spin->Text(), c.text) << c.settings << " " << c.typed;
+    // One beep for each character refused.
+    EXPECT_EQ(ui::testing::SpinEditBeeps() - beeps,
+              QString::fromUtf8(c.typed).size() - QString::fromUtf8(c.text).size())
+        << c.typed;
   }
 }
 
-TEST(SpinEditTyping, EnterIsRefusedAndGoesNoFurther) {
+TEST(SpinEditTyping, EnterIsRefusedWithABeepAndGoesNoFurther) {
   SpinForm form;
   int enterSeen = 0;
   // A key the field refused would reach its window.
@@ -98,10 +103,20 @@ TEST(SpinEditTyping, EnterIsRefusedAndGoesNoFurther) {
   catcher.seen = &enterSeen;
   form.installEventFilter(&catcher);
   form.Retype("42");
+  const int beeps = ui::testing::SpinEditBeeps();
   QTest::keyClick(form.Spin, Qt::Key_Return);
   QTest::keyClick(form.Spin, Qt::Key_Enter);
   EXPECT_EQ(form.Spin->Text(), "42");
   EXPECT_EQ(enterSeen, 0);
+  EXPECT_EQ(ui::testing::SpinEditBeeps() - beeps, 2);
+  // The editing keys are no refusal.
+  QTest::keyClick(form.Spin, Qt::Key_Left);
+  QTest::keyClick(form.Spin, Qt::Key_Backspace);
+  QTest::keyClick(form.Spin, Qt::Key_Home);
+  QTest::keyClick(form.Spin, Qt::Key_Delete);
+  QTest::keyClick(form.Spin, Qt::Key_End);
+  EXPECT_EQ(form.Spin->Text(), "");
+  EXPECT_EQ(ui::testing::SpinEditBeeps() - beeps, 2);
 }
 
 TEST(SpinEditBounds, LeavingTheFieldBringsAWholeNumberIntoTheBounds) {

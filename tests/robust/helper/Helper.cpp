@@ -8,9 +8,13 @@
 //   prokat_robust_helper load COUNT          make a fresh main window COUNT times, which loads
 //                                            "data.txt"
 //
+// After the start-up line ("loaded" or the error) it waits for one line on its standard input
+// when that is a pipe, so that a test can start two copies and let them go at once.
+//
 // Each run prints "ok" (for a load, "ok ROWS HASH": the rentals loaded and the FNV-1a hash of
 // the bytes a save of them writes) or "error TEXT" with the error box's text. The windows
 // are never shown and no error box appears: failures are printed instead.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -77,6 +81,13 @@ int main(int argc, char** argv) {
   ui::Application->CreateForm(AddRowDialog);
   ui::Application->CreateForm(TypeDialog);
   ui::Application->CreateForm(AverageDialog);
+
+  struct stat in;
+  if (::fstat(0, &in) == 0 && S_ISFIFO(in.st_mode)) {
+    char go;
+    while (::read(0, &go, 1) == 1 && go != '\n') {
+    }
+  }
 
   if (mode == "save") {
     if (argc > 3) {

@@ -1,0 +1,134 @@
+// The program killed (SIGKILL) at a random moment while it saves a register of 100,000
+// rentals, hundreds of times: afterwards "data.txt" is always the old file or the new one,
+// byte for byte, never a mix, a truncated file or no file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "Process.h"
+#include "Support.h"
+#include "common/TestMain.h"
+
+namespace robust {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The old file without its first rental: what the helper's save writes.
+std::string WithoutFirstRental(const std::string& file) {
+  std::size_t at = 0;
+  for (int i = 0; i < 5; ++i) at = file.find("\r\n", at) + 2;
+  return file.substr(at);
+}
+
+std::optional<std::string> FileIn(const std::filesystem::path& folder, const char* name) {
+  return ReadFileBytes((folder / name).c_str());
+}
+
+TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
+  const std::string oldFile = Register(100000);
+  const std::string newFile = WithoutFirstRental(oldFile);
+
+  // How long one save takes here, so that the kills spread over whole saves.
+  std::filesystem::create_directory("probe");
+  WriteFileBytes("probe/data.txt", oldFile);
+  Clock::duration save{};
+  {
+    Child probe({"save", "3"}, "probe");
+    std::string line;
+    ASSERT_TRUE(probe.ReadLine(line, 60s));
+    ASSERT_EQ(line, "loaded");
+    const auto start = Clock::now();
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(probe.ReadLine(line, 60s));
+      ASSERT_EQ(line, "ok");
+    }
+    save = (Clock::now() - start) / 3;
+    EXPECT_EQ(probe.Wait(), 0);
+  }
+  ASSERT_EQ(FileIn("probe", "data.txt"), newFile);
+  const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(save).count();
+
+  // Several copies at once, each in its own folder, until enough kills or the time is up.
+  constexpr int kWanted = 300;
+  const auto deadline = Clock::now() + 45s;
+  const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 6u));
+  std::atomic<int> rounds{0}, sawOld{0}, sawNew{0}, tempsLeft{0}, duringLoad{0};
+  std::mutex failuresMutex;
+  std::vector<std::string> failures;
+  const auto fail = [&](std::string what) {
+    std::lock_guard<std::mutex> lock(failuresMutex);
+    failures.push_back(std::move(what));
+  };
+
+  std::vector<std::thread> threads;
+  for (int w = 0; w < workers; ++w)
+    threads.emplace_back([&, w] {
+      const std::filesystem::path folder = "copy" + std::to_string(w);
+      std::filesystem::create_directory(folder);
+      std::mt19937 random(20150619u + static_cast<unsigned>(w));
+      while (Clock::now() < deadline && rounds.load() < kWanted) {
+        WriteFileBytes((folder / "data.txt").c_str(), oldFile);
+        Child copy({"save", "0"}, folder.string());
+        std::string line;
+        // One kill in ten lands while the copy starts and loads; the rest spread over two
+        // saves' time after loading, which the copy spends saving back to back.
+        if (random() % 10 == 0) {
+          ++duringLoad;
+          std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
+        } else {
+          if (!copy.ReadLine(line, 60s) || line != "loaded") {
+            fail("the copy did not load: " + line);
+            return;
+          }
+          std::this_thread::sleep_for(
+              std::chrono::microseconds(random() % static_cast<unsigned>(2 * saveUs + 1)));
+        }
+        copy.Kill();
+        const int status = copy.Wait();
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+          fail("the copy ended by itself, status " + std::to_string(status));
+          return;
+        }
+        const std::optional<std::string> now = FileIn(folder, "data.txt");
+        if (now == oldFile)
+          ++sawOld;
+        else if (now == newFile)
+          ++sawNew;
+        else
+          fail("round " + std::to_string(rounds.load()) + ": data.txt is " +
+               (now ? std::to_string(now->size()) + " bytes of neither version" : "missing"));
+        // A killed save leaves its temporary file; nothing can remove it at that moment.
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+          if (entry.path().filename() != "data.txt") {
+            ++tempsLeft;
+            std::filesystem::remove(entry.path());
+          }
+        ++rounds;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  std::printf(
+      "%d kills (%d while loading), data.txt old %d times, new %d times; %d temporary "
+      "files left by killed saves; one save took %lld us\n",
+      rounds.load(), duringLoad.load(), sawOld.load(), sawNew.load(), tempsLeft.load(),
+      static_cast<long long>(saveUs));
+  RecordProperty("kills", rounds.load());
+  EXPECT_GE(rounds.load(), 20);
+  // Kills landed both before and after a save completed, and some in the middle of one.
+  EXPECT_GT(sawOld.load(), 0);
+  EXPECT_GT(sawNew.load(), 0);
+  EXPECT_GT(tempsLeft.load(), 0);
+}
+
+}  // namespace
+}  // namespace robust

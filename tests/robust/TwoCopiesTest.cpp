@@ -1,0 +1,142 @@
+// Two copies of the program running in one folder: one saving while the other loads, and both
+// saving at once, hundreds of times. Every operation either works or reports "I/O error 32."
+// (the other copy holds the file), and "data.txt" is always one whole version.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "Process.h"
+#include "Support.h"
+#include "common/TestMain.h"
+
+namespace robust {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037u;
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return h;
+}
+
+// The register with the first rental's name replaced, as the helper's "save COUNT MARK" does.
+std::string Marked(const std::string& file, const std::string& mark) {
+  std::size_t at = 0;
+  for (int i = 0; i < 4; ++i) at = file.find("\r\n", at) + 2;
+  return file.substr(0, at) + mark + file.substr(file.find("\r\n", at));
+}
+
+// What one copy printed: each kind of line and how often.
+struct Outcome {
+  std::map<std::string, int> lines;
+  std::string unexpected;
+};
+
+// Reads a copy's lines to the end. A load's "ok ROWS HASH" counts as "ok" when it is one of
+// the versions, else it is unexpected, as is any line but "ok" and the lock's error.
+Outcome Collect(Child& copy, const std::map<std::uint64_t, std::string>& versions) {
+  Outcome o;
+  std::string line;
+  while (copy.ReadLine(line, 120s)) {
+    if (line.rfind("ok ", 0) == 0) {
+      const std::uint64_t hash = std::stoull(line.substr(line.rfind(' ') + 1));
+      if (!versions.count(hash)) {
+        o.unexpected = "a load saw no whole version: " + line;
+        continue;
+      }
+      line = "ok";
+    }
+    if (line != "ok" && line != "error I/O error 32.") o.unexpected = line;
+    ++o.lines[line];
+  }
+  if (copy.Wait() != 0) o.unexpected = "the copy did not end well";
+  return o;
+}
+
+class TwoCopies : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory("shared");
+    original = Register(2000);
+    versions = {original, Marked(original, "copy one"), Marked(original, "copy two")};
+    for (const std::string& v : versions) byHash[Fnv1a(v)] = v;
+  }
+
+  // Runs the two copies with these arguments while this process reads "data.txt" over and
+  // over; every read must be one of the versions.
+  std::pair<Outcome, Outcome> Run(const std::vector<std::string>& first,
+                                  const std::vector<std::string>& second) {
+    WriteFileBytes("shared/data.txt", original);
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+      while (!done) {
+        const std::optional<std::string> now = ReadFileBytes("shared/data.txt");
+        ++reads;
+        if (!now)
+          badRead = "data.txt was missing";
+        else if (!byHash.count(Fnv1a(*now)))
+          badRead = "data.txt held " + std::to_string(now->size()) + " bytes of no version";
+      }
+    });
+    // Both load before either goes on, so that a saving copy saves a whole register.
+    Child a(first, "shared", true), b(second, "shared", true);
+    std::string line;
+    EXPECT_TRUE(a.ReadLine(line, 60s) && line == "loaded") << line;
+    EXPECT_TRUE(b.ReadLine(line, 60s) && line == "loaded") << line;
+    a.Go();
+    b.Go();
+    std::pair<Outcome, Outcome> outcome;
+    std::thread readB([&] { outcome.second = Collect(b, byHash); });
+    outcome.first = Collect(a, byHash);
+    readB.join();
+    done = true;
+    watcher.join();
+    EXPECT_EQ(badRead, "");
+    EXPECT_EQ(outcome.first.unexpected, "");
+    EXPECT_EQ(outcome.second.unexpected, "");
+    const std::optional<std::string> last = ReadFileBytes("shared/data.txt");
+    EXPECT_TRUE(last && byHash.count(Fnv1a(*last)));
+    return outcome;
+  }
+
+  static void Print(const char* what, const Outcome& o) {
+    std::printf("%s:", what);
+    for (const auto& [line, n] : o.lines) std::printf("  %d x \"%s\"", n, line.c_str());
+    std::printf("\n");
+  }
+
+  std::string original;
+  std::vector<std::string> versions;
+  std::map<std::uint64_t, std::string> byHash;
+  std::atomic<int> reads{0};
+  std::string badRead;
+};
+
+TEST_F(TwoCopies, OneSavingWhileTheOtherLoads) {
+  const auto [saver, loader] = Run({"save", "400", "copy one"}, {"load", "800"});
+  Print("saving copy", saver);
+  Print("loading copy", loader);
+  std::printf("%d reads of data.txt meanwhile\n", reads.load());
+  EXPECT_GT(saver.lines.count("ok") ? saver.lines.at("ok") : 0, 0);
+  RecordProperty("rounds", 1200);
+}
+
+TEST_F(TwoCopies, BothSavingAtOnce) {
+  const auto [one, two] = Run({"save", "400", "copy one"}, {"save", "400", "copy two"});
+  Print("first copy", one);
+  Print("second copy", two);
+  std::printf("%d reads of data.txt meanwhile\n", reads.load());
+  const int saved = (one.lines.count("ok") ? one.lines.at("ok") : 0) +
+                    (two.lines.count("ok") ? two.lines.at("ok") : 0);
+  EXPECT_GT(saved, 0);
+  RecordProperty("rounds", 800);
+}
+
+}  // namespace
+}  // namespace robust

@@ -15,9 +15,9 @@
 // Editing. One field at a time is current (highlighted); a click picks the field under the
 // mouse, Left and Right move to the neighbouring field, Home and End to the first and last, and
 // a separator key ('.', ':', '/', '-', ',' or a blank) to the next one (a separator right
-// after digits that already moved on is taken as done). Only the field the user
-// changes changes: the other fields and the milliseconds keep their values, so a value that
-// is placed into the picker and left alone comes back unchanged.
+// after digits that already moved on is taken as done). Only the field the user changes
+// changes: the other fields and the milliseconds keep their values, so a value that is placed
+// into the picker and left alone comes back unchanged.
 // - Up and Down step the current field by one, round within its range and without carrying
 //   into the next field: the month 12 goes to 01 in the same year, the minute 59 to 00 in the
 //   same hour. The year stops at 1601 and 9999. A day that the new month or year lacks becomes
@@ -35,9 +35,10 @@
 // - The year takes four digits; the typed digits show as they come and the year changes when
 //   the fourth is typed or the field is left. One or two digits then stand for 1930 to 2029
 //   (00 to 29 as 2000 to 2029, 30 to 99 as 1930 to 1999); a year before 1601 becomes 1601.
-// - F4, Alt+Down and Alt+Up open and close the calendar; so does its button at the right.
-//   A date picked there (a click, or Enter on the date chosen with the cursor keys) replaces
-//   the date and keeps the time of day, milliseconds included. Esc closes it unchanged.
+// - F4, Alt+Down and Alt+Up open the calendar, and so does the button at the right. A date
+//   picked there (a click, or Enter on the date chosen with the cursor keys) replaces the date
+//   and keeps the time of day, milliseconds included; Esc or a click elsewhere closes it with
+//   the value unchanged.
 // Enter and Esc otherwise go on to the window (Esc presses its cancel button).
 #include <QLineEdit>
 #include <QString>

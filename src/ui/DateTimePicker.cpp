@@ -61,8 +61,7 @@ core::TDateTime TDateTimePicker::MaxDate() {
   return core::EncodeDateTime(kMaxYear, 12, 31, 23, 59, 59, 999);
 }
 
-TDateTimePicker::TDateTimePicker(QWidget* parent)
-    : QLineEdit(parent), value_(core::Date()), calendar_(new QCalendarWidget(this)) {
+TDateTimePicker::TDateTimePicker(QWidget* parent) : QLineEdit(parent), value_(core::Date()) {
   if (value_ < MinDate()) value_ = MinDate();
   setContextMenuPolicy(Qt::NoContextMenu);
   setDragEnabled(false);
@@ -78,6 +77,16 @@ TDateTimePicker::TDateTimePicker(QWidget* parent)
       DropDown();
   });
 
+  Redisplay();
+}
+
+TDateTimePicker::~TDateTimePicker() = default;
+
+QCalendarWidget* TDateTimePicker::Calendar() {
+  // Made when first needed: every command makes an editor that lives until the program ends,
+  // and most are never dropped down.
+  if (calendar_ != nullptr) return calendar_;
+  calendar_ = new QCalendarWidget(this);
   calendar_->setWindowFlags(Qt::Popup);
   calendar_->setObjectName("Calendar");
   calendar_->setDateRange(QDate(kMinYear, 1, 1), QDate(kMaxYear, 12, 31));
@@ -87,11 +96,8 @@ TDateTimePicker::TDateTimePicker(QWidget* parent)
   auto picked = [this](QDate date) { PickDate(date.year(), date.month(), date.day()); };
   connect(calendar_, &QCalendarWidget::clicked, this, picked);
   connect(calendar_, &QCalendarWidget::activated, this, picked);
-
-  Redisplay();
+  return calendar_;
 }
-
-TDateTimePicker::~TDateTimePicker() = default;
 
 void TDateTimePicker::SetDateTime(core::TDateTime value) {
   if (value < MinDate() || value > MaxDate())
@@ -237,13 +243,14 @@ void TDateTimePicker::PickDate(int year, int month, int day) {
   setFocus(Qt::PopupFocusReason);
 }
 
-bool TDateTimePicker::DroppedDown() const { return calendar_->isVisible(); }
+bool TDateTimePicker::DroppedDown() const { return calendar_ != nullptr && calendar_->isVisible(); }
 
 void TDateTimePicker::DropDown() {
   if (DroppedDown()) return;
   FinishTyping();
   Redisplay();
   const Fields f = Decoded();
+  Calendar();
   calendar_->setSelectedDate(QDate(f.year, f.month, f.day));
   calendar_->adjustSize();
   // Below the field, its right edge under the field's; above it when the screen ends first.

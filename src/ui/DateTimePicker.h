@@ -65,8 +65,9 @@ class TDateTimePicker : public QLineEdit, public TObject {
   // Raises core::Exception("Failed to set calendar date or time") outside MinDate..MaxDate.
   void SetDateTime(core::TDateTime value);
 
-  // The drop-down calendar, a popup window; for tests to drive as a user would.
-  QCalendarWidget* Calendar() const { return calendar_; }
+  // The drop-down calendar, a popup window (made on first use); for tests to drive as a user
+  // would.
+  QCalendarWidget* Calendar();
   bool DroppedDown() const;
   void DropDown();
   void CloseUp();
@@ -103,7 +104,7 @@ class TDateTimePicker : public QLineEdit, public TObject {
   int field_ = 0;
   QString typed_;          // digits typed into the current field and not yet finished
   bool advanced_ = false;  // the last key's digits moved on to the next field
-  QCalendarWidget* calendar_;
+  QCalendarWidget* calendar_ = nullptr;
   QAction* dropButton_;
 };
 

@@ -1,6 +1,12 @@
 #include "Unit1.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Unit2.h"
 #include "Unit3.h"
@@ -107,11 +113,177 @@ void TForm1::BtnEditClick(ui::TObject* /*Sender*/) {
 
 // ---------------------------------------------------------------------------------------------
 // Sorts the rentals by the column chosen in CmbSort, descending when ChkSort is ticked.
-void TForm1::BtnSortClick(ui::TObject* /*Sender*/) {}
+//
+// The order is CompareRows's, and the result is that of an insertion sort which takes rows 3,
+// 4, ... in turn and moves each one up past the rows above it that compare greater than it: a
+// stable order in both directions, equal rows keeping their relative order. Rather than that
+// sort's n*n/4 comparisons and row copies, each row's key is read once, the row numbers are
+// sorted stably with the same comparison (std::stable_sort, so equal keys keep their order),
+// and the rows are moved once.
+//
+// A number cell that is not a number text stops the command before any row has moved. The
+// insertion sort reads row 2's cell first, then each row's cell as it comes to be placed, so
+// the cell it names is the first bad one in table order; the keys are read in that order too.
+void TForm1::BtnSortClick(ui::TObject* /*Sender*/) {
+  // The spacer row holds no rental, and stays empty whatever happens below.
+  for (int k = 0; k < 5; ++k) Table->SetCells(k, 1, "");
+  if (Table->RowCount() - 1 < 3) return;  // fewer than two rentals: nothing to order
+  const int col = CmbSort->ItemIndex();
+  const bool descending = ChkSort->Checked();
+  const std::vector<int> order =
+      col == 1 || col == 2 ? SortedByNumber(col, descending) : SortedByText(col, descending);
+  Table->PermuteRows(2, order);
+}
+
+// Rows 2 to the last ordered by the number texts of column col, each converted once.
+std::vector<int> TForm1::SortedByNumber(int col, bool descending) {
+  struct Key {
+    int value;
+    int row;
+  };
+  const int n = Table->RowCount();
+  std::vector<Key> keys;
+  keys.reserve(static_cast<std::size_t>(n - 2));
+  for (int r = 2; r < n; ++r) keys.push_back({core::StrToInt(Table->Cells(col, r)), r});
+  // CompareRows's sign of a - b, negated when descending, as a "comes before" test.
+  if (descending)
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b) { return a.value > b.value; });
+  else
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b) { return a.value < b.value; });
+  std::vector<int> order;
+  order.reserve(keys.size());
+  for (const Key& k : keys) order.push_back(k.row);
+  return order;
+}
+
+// Rows 2 to the last ordered by the texts of column col, as CompareRows orders them.
+//
+// Every row gets a 64-bit key: 7 bytes of its text, big-endian and zero-padded, and in the
+// lowest byte how many bytes of the text are left from there, 8 standing for "more than 7".
+// Keys compared as numbers compare the texts as core::CompareStr does, as far as those 7 bytes
+// go: the first differing byte decides, or else the text that ends first comes first (a zero
+// byte of the text and one of padding differ in the count). The rows are sorted stably by the
+// keys of their first 7 bytes; each run of rows that tie on a key meaning "more" is then given
+// the keys of the next 7 bytes and sorted stably again, and so on until no such run is left.
+// Descending sorts the complemented keys: every comparison negated, ties still ties. The
+// sort itself looks at no text, and each text is read once per 7 bytes that decide its place.
+std::vector<int> TForm1::SortedByText(int col, bool descending) {
+  constexpr std::size_t kBytes = 7;
+  constexpr std::uint64_t kMore = kBytes + 1;
+  struct Key {
+    std::uint64_t key;
+    int row;
+  };
+  const auto keyOf = [&](std::string_view text, std::size_t depth) {
+    const std::size_t left = text.size() > depth ? text.size() - depth : 0;
+    unsigned char bytes[kBytes] = {};
+    if (left > 0) std::memcpy(bytes, text.data() + depth, std::min(left, kBytes));
+    std::uint64_t key = 0;
+    for (const unsigned char b : bytes) key = key << 8 | b;
+    key = key << 8 | std::min<std::uint64_t>(left, kMore);
+    return descending ? ~key : key;
+  };
+  const std::uint64_t more = descending ? ~kMore & 0xFF : kMore;
+
+  const std::size_t n = static_cast<std::size_t>(Table->RowCount() - 2);
+  std::vector<Key> keys(n), scratch(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int row = static_cast<int>(i) + 2;
+    keys[i] = {keyOf(Table->Cells(col, row), 0), row};
+  }
+
+  // A stable sort of a range by key: by insertion when short, by merging when mid-sized, and
+  // when long by counting, one pass per key byte from the lowest, skipping bytes all keys share.
+  const auto sortRange = [&scratch](Key* first, std::size_t size) {
+    const auto less = [](const Key& a, const Key& b) { return a.key < b.key; };
+    if (size <= 16) {
+      for (std::size_t i = 1; i < size; ++i)
+        for (std::size_t j = i; j > 0 && less(first[j], first[j - 1]); --j)
+          std::swap(first[j], first[j - 1]);
+      return;
+    }
+    if (size <= 256) {
+      std::stable_sort(first, first + size, less);
+      return;
+    }
+    std::uint32_t counts[8 * 256] = {};
+    for (std::size_t i = 0; i < size; ++i)
+      for (std::size_t d = 0; d < 8; ++d) ++counts[d * 256 + (first[i].key >> (8 * d) & 0xFF)];
+    Key* from = first;
+    Key* to = scratch.data();
+    for (std::size_t d = 0; d < 8; ++d) {
+      std::uint32_t* count = counts + d * 256;
+      if (count[from[0].key >> (8 * d) & 0xFF] == size) continue;
+      std::uint32_t start = 0;
+      for (std::size_t b = 0; b < 256; ++b) start += std::exchange(count[b], start);
+      for (std::size_t i = 0; i < size; ++i) to[count[from[i].key >> (8 * d) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + size, first);
+  };
+
+  // The runs of rows that tie on a key with more text to come.
+  struct Run {
+    std::size_t first, last;
+  };
+  std::vector<Run> runs, next;
+  const auto findRuns = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last;) {
+      std::size_t end = i + 1;
+      while (end < last && keys[end].key == keys[i].key) ++end;
+      if (end - i > 1 && (keys[i].key & 0xFF) == more) next.push_back({i, end});
+      i = end;
+    }
+  };
+
+  sortRange(keys.data(), n);
+  findRuns(0, n);
+  // The next keys are read in table order, where the texts lie one after another as loaded,
+  // and put in place through where: the position of each row still tied, or -1.
+  std::vector<std::ptrdiff_t> where(n, -1);
+  for (std::size_t depth = kBytes; !next.empty(); depth += kBytes) {
+    runs.swap(next);
+    next.clear();
+    for (const Run& run : runs)
+      for (std::size_t p = run.first; p < run.last; ++p)
+        where[static_cast<std::size_t>(keys[p].row - 2)] = static_cast<std::ptrdiff_t>(p);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (where[i] < 0) continue;
+      keys[static_cast<std::size_t>(where[i])].key =
+          keyOf(Table->Cells(col, static_cast<int>(i) + 2), depth);
+      where[i] = -1;
+    }
+    for (const Run& run : runs) {
+      sortRange(keys.data() + run.first, run.last - run.first);
+      findRuns(run.first, run.last);
+    }
+  }
+
+  std::vector<int> order;
+  order.reserve(n);
+  for (const Key& k : keys) order.push_back(k.row);
+  return order;
+}
 
 // ---------------------------------------------------------------------------------------------
-// The sort's order of rows a and b.
-int TForm1::CompareRows(int /*a*/, int /*b*/) { return 0; }
+// The sort's order of rows a and b: the column chosen in CmbSort, numbers for the duration and
+// the price (the cell of row a read first, so its text is named when both are bad), text
+// order by unsigned byte codes for the others; negated when ChkSort is ticked.
+int TForm1::CompareRows(int a, int b) {
+  const int col = CmbSort->ItemIndex();
+  int result;
+  if (col == 1 || col == 2) {
+    const int x = core::StrToInt(Table->Cells(col, a));
+    const int y = core::StrToInt(Table->Cells(col, b));
+    result = x < y ? -1 : (x > y ? 1 : 0);
+  } else {
+    const int order = core::CompareStr(Table->Cells(col, a), Table->Cells(col, b));
+    result = order > 0 ? 1 : (order < 0 ? -1 : 0);
+  }
+  return ChkSort->Checked() ? -result : result;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Opens the summaries dialog: a fresh one on the table, so its type list is read anew. The

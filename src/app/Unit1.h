@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the rental table, loading and saving it, deleting, sorting, and the
 // commands that open the dialogs.
+#include <vector>
+
 #include "ui/Forms.h"
 #include "ui_Unit1.h"
 
@@ -21,6 +23,11 @@ class TForm1 : public ui::TForm, public Ui_TForm1 {
 
   // Not a handler: the sort's order of two rows: negative, zero or positive.
   int CompareRows(int a, int b);
+
+ private:
+  // The sort's fast path: the rows 2 to the last in their sorted order, each key read once.
+  std::vector<int> SortedByNumber(int col, bool descending);
+  std::vector<int> SortedByText(int col, bool descending);
 };
 
 extern TForm1* Form1;

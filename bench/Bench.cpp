@@ -208,44 +208,61 @@ int KeyOrder(std::string_view a, std::string_view b, int column) {
   return core::CompareStr(a, b);
 }
 
-// Whether rows 2.. are in order and every loaded rental is still there once (by a multiset of
-// whole rows), and the spacer row is empty.
-std::string CheckSorted(TForm1* f, int column, bool descending,
-                        const std::multiset<std::string>& rowsBefore) {
+std::string WholeRow(ui::TStringGrid* t, int r) {
+  std::string whole;
+  for (int k = 0; k < 5; ++k) {
+    whole += t->Cells(k, r);
+    whole += '\n';
+  }
+  return whole;
+}
+
+// The loaded rentals: each whole row with its place in the file and how often it occurs.
+struct LoadedRow {
+  int index;
+  int count;        // left to find after the sort
+  int occurrences;  // in the file
+};
+using LoadedRows = std::unordered_map<std::string, LoadedRow>;
+
+LoadedRows AllRows(TForm1* f) {
+  LoadedRows rows;
+  for (int r = 2; r < f->Table->RowCount(); ++r) {
+    auto [it, added] = rows.try_emplace(WholeRow(f->Table, r), LoadedRow{r - 2, 0, 0});
+    ++it->second.count;
+    ++it->second.occurrences;
+  }
+  return rows;
+}
+
+// Whether rows 2.. are in order, rows of equal keys in their loaded order (the sort is stable),
+// every loaded rental still there as often as before, and the spacer row empty.
+std::string CheckSorted(TForm1* f, int column, bool descending, LoadedRows loaded) {
   ui::TStringGrid* t = f->Table;
   for (int k = 0; k < 5; ++k)
     if (!t->Cells(k, 1).empty()) return "the spacer row is not empty";
-  std::multiset<std::string> after;
+  int previousIndex = -1;
   for (int r = 2; r < t->RowCount(); ++r) {
-    std::string whole;
-    for (int k = 0; k < 5; ++k) {
-      whole += t->Cells(k, r);
-      whole += '\n';
-    }
-    after.insert(std::move(whole));
+    const auto it = loaded.find(WholeRow(t, r));
+    if (it == loaded.end() || it->second.count == 0)
+      return "row " + std::to_string(r) + " is not a loaded rental (or one too many)";
+    --it->second.count;
+    // Rows that occur more than once cannot tell their order.
+    const int index = it->second.occurrences == 1 ? it->second.index : -1;
     if (r > 2) {
       int c = KeyOrder(t->Cells(column, r - 1), t->Cells(column, r), column);
       if (descending) c = -c;
       if (c > 0)
         return "rows " + std::to_string(r - 1) + " and " + std::to_string(r) + " out of order";
+      if (c == 0 && previousIndex >= 0 && index >= 0 && index < previousIndex)
+        return "rows " + std::to_string(r - 1) + " and " + std::to_string(r) +
+               " have equal keys but not their loaded order (not stable)";
     }
+    previousIndex = index;
   }
-  if (after != rowsBefore) return "the rentals after the sort are not the rentals before";
+  for (const auto& [row, entry] : loaded)
+    if (entry.count != 0) return "a loaded rental is missing after the sort";
   return {};
-}
-
-std::multiset<std::string> AllRows(TForm1* f) {
-  std::multiset<std::string> rows;
-  ui::TStringGrid* t = f->Table;
-  for (int r = 2; r < t->RowCount(); ++r) {
-    std::string whole;
-    for (int k = 0; k < 5; ++k) {
-      whole += t->Cells(k, r);
-      whole += '\n';
-    }
-    rows.insert(std::move(whole));
-  }
-  return rows;
 }
 
 bool SameOrder(TForm1* f, const std::vector<std::string>& firstColumn) {
@@ -258,7 +275,7 @@ void Sort() {
   static const char* const kKeys[] = {"date", "duration", "price", "type", "name"};
   // The loaded order, and the loaded rows, to tell a sort that did nothing from one that did.
   std::vector<std::string> loadedNames;
-  std::multiset<std::string> loadedRows;
+  LoadedRows loadedRows;
   {
     TForm1* f = NewMainWindow();
     for (int r = 2; r < f->Table->RowCount(); ++r) loadedNames.emplace_back(f->Table->Cells(4, r));

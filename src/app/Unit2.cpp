@@ -24,9 +24,6 @@ void TAddRowDialog::FormCreate(ui::TObject* /*Sender*/) {
     file.ReadLn(line);
     if (line.empty()) continue;
     CmbType->Items().Add(line);
-    // Qt chooses the first item put into an empty list; no type is chosen here, even when
-    // reading fails part-way.
-    CmbType->SetItemIndex(-1);
   }
   file.Close();
 

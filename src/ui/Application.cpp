@@ -1,9 +1,19 @@
 #include "ui/Application.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "core/Errors.h"
 #include "ui/Controls.h"
@@ -39,6 +49,25 @@ std::string TitleOfProgramFile(std::string_view path) {
   return FromQt(text.left(1) + text.mid(1).toLower());
 }
 
+std::string UserDataFolder() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && dataHome[0] == '/') return std::string(dataHome) + "/prokat";
+  const char* home = std::getenv("HOME");
+  std::string base = home != nullptr && home[0] != '\0' ? home : "";
+  if (base.empty())
+    if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr)
+      base = user->pw_dir;
+  return base + "/.local/share/prokat";
+}
+
+void EnterUserDataFolder() {
+  const std::filesystem::path folder = UserDataFolder();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && chdir(folder.c_str()) != 0) error.assign(errno, std::generic_category());
+  if (error) throw core::EInOutError(core::ErrnoToInOutCode(error.value()));
+}
+
 TApplication::TApplication(int& argc, char** argv) {
   if (QApplication::instance() == nullptr)
     qtApplication_ = std::make_unique<QApplication>(argc, argv);
@@ -57,7 +86,18 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
-void TApplication::Initialize() {}
+void TApplication::Initialize() {
+  // The calendar's month and day names come from the default locale; the regional settings
+  // that dates and numbers follow are core's and stay as they are.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  // The desktop entry's name, by which a Wayland desktop finds the window's icon and name.
+  QGuiApplication::setDesktopFileName("ru.prokat.Prokat");
+  auto translator = std::make_unique<QTranslator>();
+  if (translator->load(QLocale(QLocale::Russian), "qtbase", "_",
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(translator.get()))
+    translator_ = std::move(translator);
+}
 
 void TApplication::Adopt(TForm* form) { forms_.push_back(form); }
 

@@ -19,6 +19,7 @@
 #include "ui/Classes.h"
 
 class QApplication;
+class QTranslator;
 
 namespace ui {
 
@@ -34,6 +35,18 @@ std::string ErrorBoxText(std::string_view message);
 // "Prokat", "PROKAT" gives "Prokat").
 std::string TitleOfProgramFile(std::string_view path);
 
+// The option the desktop entry starts the program with: keep data.txt and types.txt in the
+// user's own data folder instead of whatever working folder the launcher happens to give.
+inline constexpr std::string_view UserDataOption = "--user-data";
+
+// That folder: $XDG_DATA_HOME/prokat, or ~/.local/share/prokat when XDG_DATA_HOME is unset,
+// empty or not an absolute path.
+std::string UserDataFolder();
+
+// Makes the user's data folder when it is missing and makes it the working folder. A failure
+// throws EInOutError with the system's code, and the working folder stays as it was.
+void EnterUserDataFolder();
+
 class TApplication : public TObject {
  public:
   // Makes the Qt application object when there is none yet, and sets ui::Application.
@@ -41,6 +54,8 @@ class TApplication : public TObject {
   // Destroys the windows it owns, newest first, and the Qt application object it made.
   ~TApplication() override;
 
+  // Qt's own texts (the standard buttons, the edit box's menu, the calendar's month and day
+  // names) in Russian like the rest of the program, from Qt's translations where installed.
   void Initialize();
 
   // Creates a window owned by the application and stores it in its program-wide variable;
@@ -95,6 +110,7 @@ class TApplication : public TObject {
   void Created(TForm* form);
 
   std::unique_ptr<QApplication> qtApplication_;
+  std::unique_ptr<QTranslator> translator_;
   std::vector<TForm*> forms_;
   TForm* mainForm_ = nullptr;
 };

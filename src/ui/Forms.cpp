@@ -1,5 +1,6 @@
 #include "ui/Forms.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -31,6 +32,81 @@ int PendingModalHooks() { return static_cast<int>(ModalHooks().size()); }
 void ClearModalHooks() { ModalHooks().clear(); }
 
 }  // namespace testing
+
+namespace {
+
+// A caption without its mnemonic marks ("&&" stands for one ampersand).
+QString WithoutMnemonic(const QString& text) {
+  QString plain;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    plain += text[i];
+  }
+  return plain;
+}
+
+// Whether two controls stand on one row: their heights overlap by at least half the taller.
+bool SameRow(const QRect& a, const QRect& b) {
+  const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+  return 2 * overlap >= std::max(a.height(), b.height());
+}
+
+// Gives every input control of a form the name a screen reader announces: the text of the
+// label that names it in the layout (the label's buddy, else the nearest label on its row to
+// its left, else the nearest label just above it; that label becomes its buddy), else the
+// caption of the command button on its row to its left, else the form's caption. Buttons,
+// check boxes and labels are named by their own text already; a name the layout sets stays.
+void NameControls(TForm* form) {
+  struct Placed {
+    QWidget* widget;
+    QRect rect;  // in the form's coordinates
+    QString text;
+  };
+  auto place = [form](QWidget* w, QString text) {
+    return Placed{w, QRect(w->mapTo(form, QPoint(0, 0)), w->size()), std::move(text)};
+  };
+  std::vector<Placed> labels, captions, inputs;
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (dynamic_cast<TObject*>(w) != nullptr) labels.push_back(place(w, label->text()));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      if (dynamic_cast<TObject*>(w) != nullptr) captions.push_back(place(w, button->text()));
+    } else if ((dynamic_cast<TObject*>(w) != nullptr && dynamic_cast<TForm*>(w) == nullptr) ||
+               dynamic_cast<TStringGrid*>(w) != nullptr) {
+      if (w->accessibleName().isEmpty()) inputs.push_back(place(w, {}));
+    }
+  }
+  auto nearestLeft = [](const Placed& input, const std::vector<Placed>& candidates) {
+    const Placed* best = nullptr;
+    for (const Placed& c : candidates)
+      if (!c.text.isEmpty() && c.rect.right() <= input.rect.left() + 4 &&
+          SameRow(c.rect, input.rect) && (best == nullptr || c.rect.right() > best->rect.right()))
+        best = &c;
+    return best;
+  };
+  for (Placed& input : inputs) {
+    const Placed* named = nullptr;
+    for (const Placed& l : labels)
+      if (static_cast<QLabel*>(l.widget)->buddy() == input.widget && !l.text.isEmpty()) named = &l;
+    if (named == nullptr) named = nearestLeft(input, labels);
+    if (named == nullptr)
+      for (const Placed& l : labels)
+        if (!l.text.isEmpty() && l.rect.bottom() < input.rect.top() &&
+            input.rect.top() - l.rect.bottom() <= 12 && l.rect.left() < input.rect.right() &&
+            input.rect.left() < l.rect.right() &&
+            (named == nullptr || l.rect.bottom() > named->rect.bottom()))
+          named = &l;
+    // On Linux a screen reader takes a drop-down list's label from the label's buddy, since
+    // Qt names the list there by its chosen item.
+    if (auto* label = named != nullptr ? qobject_cast<QLabel*>(named->widget) : nullptr)
+      if (label->buddy() == nullptr) label->setBuddy(input.widget);
+    if (named == nullptr) named = nearestLeft(input, captions);
+    input.widget->setAccessibleName(named != nullptr ? WithoutMnemonic(named->text)
+                                                     : form->windowTitle());
+  }
+}
+
+}  // namespace
 
 QFont DesignFont(const QString& name, int pixelHeight) {
   // Windows design faces that Linux does not have, and faces of the same metrics that hold
@@ -77,6 +153,7 @@ void TForm::Loaded() {
   ApplyFonts();
   ApplyGrids();
   CollectAnchors();
+  NameControls(this);
   Application->Fire(OnCreate, this);
 }
 

@@ -1,0 +1,260 @@
+// The program on a Linux desktop: every control of the four windows has the name a screen
+// reader announces, Qt's own texts are Russian once the application is initialised, and the
+// menu's start keeps the files in the user's data folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAccessible>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "common/TestMain.h"
+#include "core/Errors.h"
+#include "ui/Application.h"
+#include "ui/Grids.h"
+
+namespace {
+
+QString NameOf(QWidget* control) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+  return a != nullptr ? a->text(QAccessible::Name) : QString();
+}
+
+// The windows with the files their creation reads, all empty.
+struct Windows {
+  Windows() {
+    WriteFileBytes("data.txt", "");
+    WriteFileBytes("types.txt", "");
+    main = std::make_unique<TForm1>(nullptr);
+    add = std::make_unique<TAddRowDialog>(nullptr);
+    types = std::make_unique<TTypeDialog>(nullptr);
+    average = std::make_unique<TAverageDialog>(nullptr);
+  }
+  std::unique_ptr<TForm1> main;
+  std::unique_ptr<TAddRowDialog> add;
+  std::unique_ptr<TTypeDialog> types;
+  std::unique_ptr<TAverageDialog> average;
+};
+
+// The label a screen reader on Linux reads for a control (Qt's labelled-by relation).
+QString LabelOf(QWidget* control) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+  if (a == nullptr) return {};
+  const auto labels = a->relations(QAccessible::Label);
+  return labels.isEmpty() ? QString() : labels.front().first->text(QAccessible::Name);
+}
+
+TEST(AccessibleNames, EveryControlIsAnnouncedByItsCaptionOrItsLabel) {
+  Windows w;
+  struct Case {
+    QWidget* control;
+    const char* name;
+    bool labelled;  // a label of the layout names it
+  } cases[] = {
+      // Buttons and check boxes by their captions.
+      {w.main->BtnTypes, "Типы инвентаря", false},
+      {w.main->BtnAdd, "Добавить запись", false},
+      {w.main->BtnEdit, "Править запись", false},
+      {w.main->BtnDel, "Удалить запись", false},
+      {w.main->BtnSave, "Сохранить изменения", false},
+      {w.main->BtnSort, "Сортировать", false},
+      {w.main->ChkSort, "По убыванию", false},
+      {w.main->BtnAverage, "Показать сводки", false},
+      {w.add->BtnOK, "Добавить", false},
+      {w.add->BtnCancel, "Отмена", false},
+      {w.types->BtnAdd, "Добавить тип", false},
+      {w.types->BtnDel, "Удалить тип", false},
+      {w.types->BtnCancel, "Закрыть без изменений", false},
+      {w.types->BtnOK, "Сохранить изменения", false},
+      {w.average->BtnShow, "Показать сводки", false},
+      // Input controls by the label on their left.
+      {w.add->Picker, "Дата и время", true},
+      {w.add->SpinDur, "Продолжительность", true},
+      {w.add->SpinPrice, "Цена часа", true},
+      {w.add->CmbType, "Тип инвентаря", true},
+      {w.add->EditName, "ФИО арендатора", true},
+      {w.average->CmbType, "Тип инвентаря", true},
+      // Without a label: the command on their left, else the window's caption.
+      {w.main->CmbSort, "Сортировать", false},
+      {w.average->CmbTime, "Показать сводки", false},
+      {w.main->Table, "Прокат спортивного инвентаря", false},
+      {w.types->ListTypes, "Типы инвентаря", false},
+      {w.types->EditType, "Типы инвентаря", false},
+  };
+  for (const Case& c : cases) {
+    const std::string control = c.control->objectName().toStdString();
+    // Qt on Linux names a drop-down list by its chosen item; its own name is the property.
+    if (qobject_cast<QComboBox*>(c.control) != nullptr)
+      EXPECT_EQ(c.control->accessibleName().toStdString(), c.name) << control;
+    else
+      EXPECT_EQ(NameOf(c.control).toStdString(), c.name) << control;
+    EXPECT_EQ(LabelOf(c.control).toStdString(), c.labelled ? c.name : "") << control;
+  }
+
+  // No control of the four windows is left without a name (labels read their own text).
+  for (ui::TForm* form :
+       std::vector<ui::TForm*>{w.main.get(), w.add.get(), w.types.get(), w.average.get()})
+    for (QWidget* control : form->findChildren<QWidget*>()) {
+      const bool layerControl = dynamic_cast<ui::TObject*>(control) != nullptr ||
+                                dynamic_cast<ui::TStringGrid*>(control) != nullptr;
+      if (!layerControl || qobject_cast<QLabel*>(control) != nullptr) continue;
+      EXPECT_FALSE(NameOf(control).isEmpty() && control->accessibleName().isEmpty())
+          << form->objectName().toStdString() << "." << control->objectName().toStdString();
+    }
+}
+
+TEST(AccessibleNames, ACaptionChangedByCodeIsWhatIsAnnounced) {
+  Windows w;
+  w.main->BtnSave->SetCaption(ui::FromQt(QString::fromUtf8("Сохранено")));
+  EXPECT_EQ(NameOf(w.main->BtnSave).toStdString(), "Сохранено");
+}
+
+// Qt's texts follow the application object's Initialize; the default locale is put back so
+// that the rest of the process sees what it saw before.
+class RussianQtTexts : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = QLocale();
+    ui::Application->Initialize();
+  }
+  void TearDown() override { QLocale::setDefault(saved_); }
+
+ private:
+  QLocale saved_;
+};
+
+TEST_F(RussianQtTexts, TheStandardButtonsAndTheEditMenuAreRussian) {
+  QMessageBox box(QMessageBox::Critical, "Prokat", "File not found.",
+                  QMessageBox::Ok | QMessageBox::Cancel);
+  // Qt's Russian translation keeps "OK"; its neighbour shows the translation is in use.
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text().toStdString(), "OK");
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text().toStdString(), "Отмена");
+  EXPECT_EQ(box.text().toStdString(), "File not found.");  // the failure's text stays English
+
+  Windows w;
+  std::unique_ptr<QMenu> menu(w.add->EditName->createStandardContextMenu());
+  std::vector<std::string> texts;
+  for (QAction* action : menu->actions())
+    if (!action->isSeparator()) texts.push_back(action->text().split('\t').front().toStdString());
+  const std::vector<std::string> expected = {"&Отменить действие", "&Повторить действие",
+                                             "&Вырезать",          "&Копировать",
+                                             "В&ставить",          "Удалить",
+                                             "Выделить всё"};
+  EXPECT_EQ(texts, expected);
+}
+
+TEST_F(RussianQtTexts, TheCalendarNamesItsMonthsAndDaysInRussian) {
+  Windows w;
+  QCalendarWidget* calendar = w.add->Picker->Calendar();
+  calendar->setCurrentPage(2015, 3);
+  auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton");
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(month->text().toStdString(), "март");
+  EXPECT_EQ(calendar->locale().dayName(1, QLocale::ShortFormat).toStdString(), "пн");
+  EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+}
+
+// The user's data folder under a home and a data home the test makes.
+class UserDataFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    start_ = std::filesystem::current_path();
+    for (const char* name : {"HOME", "XDG_DATA_HOME"})
+      if (const char* value = std::getenv(name))
+        saved_.emplace_back(name, std::string(value));
+      else
+        saved_.emplace_back(name, std::nullopt);
+    std::filesystem::create_directory("home");
+    home_ = std::filesystem::current_path() / "home";
+    setenv("HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_)
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    std::filesystem::current_path(start_);
+  }
+
+  std::filesystem::path start_, home_;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(UserDataFolder, LiesInTheDataHomeOrInLocalShareOfHome) {
+  const std::string home = home_.string();
+  struct Case {
+    std::optional<std::string> dataHome;
+    std::string folder;
+  } cases[] = {
+      {std::nullopt, home + "/.local/share/prokat"},
+      {"", home + "/.local/share/prokat"},
+      {"relative/data", home + "/.local/share/prokat"},  // not absolute: ignored
+      {home + "/data", home + "/data/prokat"},
+  };
+  for (const Case& c : cases) {
+    if (c.dataHome)
+      setenv("XDG_DATA_HOME", c.dataHome->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(ui::UserDataFolder(), c.folder) << c.dataHome.value_or("(unset)");
+  }
+}
+
+TEST_F(UserDataFolder, IsMadeWhenMissingAndBecomesTheWorkingFolderWhereTheFilesAreRead) {
+  unsetenv("XDG_DATA_HOME");
+  ui::EnterUserDataFolder();
+  const std::filesystem::path folder = home_ / ".local/share/prokat";
+  EXPECT_EQ(std::filesystem::current_path(), folder);
+
+  // A second start finds the folder and the files saved there.
+  WriteFileBytes("types.txt", "Лыжи\r\n");
+  std::filesystem::current_path(start_);
+  ui::EnterUserDataFolder();
+  EXPECT_EQ(std::filesystem::current_path(), folder);
+  EXPECT_EQ(ReadFileBytes("types.txt"), "Лыжи\r\n");
+}
+
+TEST_F(UserDataFolder, AFolderThatCannotBeMadeIsReportedAndTheWorkingFolderStays) {
+  unsetenv("XDG_DATA_HOME");
+  std::filesystem::create_directories(home_ / ".local");
+  WriteFileBytes("home/.local/share", "a file where the folder should be");
+  EXPECT_THROW(ui::EnterUserDataFolder(), core::EInOutError);
+  EXPECT_EQ(std::filesystem::current_path(), start_);
+
+  // A folder the user may not enter.
+  std::filesystem::remove(home_ / ".local/share");
+  std::filesystem::create_directories(home_ / ".local/share/prokat");
+  chmod((home_ / ".local/share/prokat").c_str(), 0);
+  if (access((home_ / ".local/share/prokat").c_str(), X_OK) != 0) {  // root enters anyway
+    try {
+      ui::EnterUserDataFolder();
+      ADD_FAILURE() << "no failure";
+    } catch (const core::EInOutError& e) {
+      EXPECT_EQ(e.Message(), "File access denied");
+    }
+    EXPECT_EQ(std::filesystem::current_path(), start_);
+  }
+  chmod((home_ / ".local/share/prokat").c_str(), 0700);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+# Installs the build into a fresh prefix with `cmake --install` and checks what a desktop needs:
+# the program, its menu entry, icon and metainfo in their places and nothing else, both files
+# accepted by their validators, the entry naming the installed program and icon, and the
+# menu's start keeping the files in the user's data folder.
+#
+#   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DBINDIR=bin -DDATADIR=share -P InstallTest.cmake
+foreach(var BUILD_DIR WORK_DIR BINDIR DATADIR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} not given")
+  endif()
+endforeach()
+
+set(failures "")
+macro(fail text)
+  list(APPEND failures "${text}")
+  message(SEND_ERROR "${text}")
+endmacro()
+
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}${err}")
+endif()
+
+set(id ru.prokat.Prokat)
+set(program ${prefix}/${BINDIR}/prokat)
+set(desktop ${prefix}/${DATADIR}/applications/${id}.desktop)
+set(icon ${prefix}/${DATADIR}/icons/hicolor/scalable/apps/${id}.svg)
+set(metainfo ${prefix}/${DATADIR}/metainfo/${id}.metainfo.xml)
+
+# Exactly these files.
+file(GLOB_RECURSE installed LIST_DIRECTORIES false ${prefix}/*)
+set(expected ${program} ${desktop} ${icon} ${metainfo})
+list(SORT installed)
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  fail("installed files:\n  ${installed}\nexpected:\n  ${expected}")
+endif()
+
+# The validators, as a software centre and a menu would read the files.
+foreach(check "desktop-file-validate;${desktop}" "appstreamcli;validate;--no-net;${metainfo}")
+  list(GET check 0 tool)
+  find_program(tool_path ${tool} NO_CACHE)
+  if(NOT tool_path)
+    fail("${tool} is missing (scripts/setup installs it)")
+    continue()
+  endif()
+  list(POP_FRONT check)
+  execute_process(COMMAND ${tool_path} ${check} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR out MATCHES "(^|\n)[EW]: " OR err MATCHES "(^|\n)[EW]: ")
+    fail("${tool} rejects ${check}:\n${out}${err}")
+  endif()
+  unset(tool_path)
+endforeach()
+
+# The entry starts the installed program with its one option and names the installed icon; the
+# metainfo launches the entry by its file name.
+file(STRINGS ${desktop} exec REGEX "^Exec=")
+file(STRINGS ${desktop} icon_key REGEX "^Icon=")
+if(NOT exec STREQUAL "Exec=prokat --user-data")
+  fail("desktop entry: ${exec}")
+endif()
+if(NOT icon_key STREQUAL "Icon=${id}")
+  fail("desktop entry: ${icon_key}")
+endif()
+file(READ ${metainfo} meta)
+if(NOT meta MATCHES "<launchable type=\"desktop-id\">${id}.desktop</launchable>")
+  fail("metainfo does not launch ${id}.desktop")
+endif()
+file(READ ${icon} svg)
+if(NOT svg MATCHES "<svg[^>]*viewBox=")
+  fail("${icon} is not a scalable SVG")
+endif()
+
+# Started plainly, the program works in the current folder and leaves the home alone; started
+# as the entry starts it, it makes its folder in the user's data home. Either way it waits for
+# the user (or its error box about the missing data.txt), so it is stopped after a while.
+set(home ${WORK_DIR}/home)
+set(launcher ${WORK_DIR}/launcher)
+set(data ${home}/.local/share/prokat)
+file(MAKE_DIRECTORY ${home} ${launcher})
+foreach(start "terminal" "menu;--user-data")
+  list(POP_FRONT start kind)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env HOME=${home} --unset=XDG_DATA_HOME QT_QPA_PLATFORM=offscreen
+            ${program} ${start}
+    WORKING_DIRECTORY ${launcher} TIMEOUT 3 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(rc MATCHES "^[0-9]+$")
+    fail("the ${kind} start ended by itself (${rc})")
+  endif()
+  if(kind STREQUAL "terminal" AND EXISTS ${data})
+    fail("the terminal start made ${data}")
+  endif()
+  if(kind STREQUAL "menu" AND NOT IS_DIRECTORY ${data})
+    fail("the menu start did not make ${data}")
+  endif()
+endforeach()
+
+if(failures)
+  list(LENGTH failures n)
+  message(FATAL_ERROR "${n} check(s) failed")
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
+message(STATUS "install into a temporary prefix: all checks passed")

@@ -202,6 +202,15 @@ void TListBox::focusInEvent(QFocusEvent* event) {
   QListWidget::focusInEvent(event);
 }
 
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+  if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+  const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+  if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+    return QItemSelectionModel::NoUpdate;
+  return flags;
+}
+
 // --- TEdit ---
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {

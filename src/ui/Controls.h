@@ -98,6 +98,10 @@ class TListBox : public QListWidget, public TObject {
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  // The user moves the selection but cannot empty it: Ctrl does not deselect the selected
+  // item, and a click where no item is changes nothing.
+  QItemSelectionModel::SelectionFlags selectionCommand(
+      const QModelIndex& index, const QEvent* event = nullptr) const override;
 
  private:
   friend class ListBoxStrings;

@@ -253,17 +253,14 @@ TEST_F(TypeDialogShown, ThePlaceholderIsNeitherRenamedNorDeletedAndAddingAppends
     WriteFileBytes("types.txt", A(u"Лыжи\r\n"));
     TTypeDialog d(nullptr);
     d.Show();
-    ClickItem(d, 1);
-    ASSERT_EQ(d.EditType->Text(), A(u"Лыжи"));
     if (placeholderOrNothing == 0) {
+      ClickItem(d, 1);
+      ASSERT_EQ(d.EditType->Text(), A(u"Лыжи"));
       ClickItem(d, 0);
       EXPECT_EQ(d.EditType->Text(), "");
-    } else {
-      // Ctrl-click takes the selection away.
-      QTest::mouseClick(d.ListTypes->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                        d.ListTypes->visualItemRect(d.ListTypes->item(1)).center());
-      EXPECT_EQ(d.EditType->Text(), "");
     }
+    // Otherwise nothing is selected, as the dialog opens: the user cannot take a selection
+    // away, only a deletion does.
     EXPECT_EQ(d.ListTypes->ItemIndex(), placeholderOrNothing);
 
     IntoEdit(d);

@@ -1,0 +1,84 @@
+// The type dialog's list as the user handles it: a single-selection list that the user can move
+// through but not empty, since only a deletion leaves no name selected.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <functional>
+#include <string>
+
+#include "Unit3.h"
+#include "common/TestMain.h"
+#include "ui/UiTestForm.h"
+
+namespace {
+
+std::string A(const char* utf8) { return ui::FromQt(QString::fromUtf8(utf8)); }
+
+void ClickItem(TTypeDialog& d, int index, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::mouseClick(d.ListTypes->viewport(), Qt::LeftButton, modifiers,
+                    d.ListTypes->visualItemRect(d.ListTypes->item(index)).center());
+}
+
+// Each case selects "Коньки" by a click, then does what the user does; the name stays selected
+// and in the edit box, and typing still renames it.
+TEST(ReviewTypeList, TheUserCannotClearTheSelection) {
+  struct Case {
+    const char* what;
+    std::function<void(TTypeDialog&)> act;
+  } cases[] = {
+      {"Ctrl+click on the selected name",
+       [](TTypeDialog& d) { ClickItem(d, 2, Qt::ControlModifier); }},
+      {"Ctrl+Space on the selected name",
+       [](TTypeDialog& d) { QTest::keyClick(d.ListTypes, Qt::Key_Space, Qt::ControlModifier); }},
+      {"a click below the last name",
+       [](TTypeDialog& d) {
+         const QRect last = d.ListTypes->visualItemRect(d.ListTypes->item(2));
+         QTest::mouseClick(d.ListTypes->viewport(), Qt::LeftButton, {},
+                           QPoint(last.center().x(), last.bottom() + 40));
+       }},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("types.txt", A("Лыжи\r\nКоньки\r\n"));
+    CapturedErrors errors;
+    TTypeDialog d(nullptr);
+    d.Show();
+    QApplication::setActiveWindow(&d);
+    ClickItem(d, 2);
+    ASSERT_EQ(d.ListTypes->ItemIndex(), 2) << c.what;
+    ASSERT_EQ(d.EditType->Text(), A("Коньки")) << c.what;
+
+    c.act(d);
+    EXPECT_EQ(d.ListTypes->ItemIndex(), 2) << c.what;
+    EXPECT_EQ(d.EditType->Text(), A("Коньки")) << c.what;
+    QTest::mouseClick(d.EditType, Qt::LeftButton);
+    QTest::keyClick(d.EditType, Qt::Key_End);
+    QTest::keyClick(d.EditType, Qt::Key_X);
+    EXPECT_EQ(d.ListTypes->Items().Strings(2), A("Конькиx")) << c.what;
+    EXPECT_TRUE(errors.Texts.empty()) << c.what;
+  }
+}
+
+// Moving to another name by click or key still works as before.
+TEST(ReviewTypeList, ClicksAndArrowKeysStillMoveTheSelection) {
+  WriteFileBytes("types.txt", A("Лыжи\r\nКоньки\r\n"));
+  CapturedErrors errors;
+  TTypeDialog d(nullptr);
+  d.Show();
+  QApplication::setActiveWindow(&d);
+  ClickItem(d, 1);
+  EXPECT_EQ(d.EditType->Text(), A("Лыжи"));
+  ClickItem(d, 2, Qt::ControlModifier);
+  EXPECT_EQ(d.ListTypes->ItemIndex(), 2);
+  EXPECT_EQ(d.EditType->Text(), A("Коньки"));
+  QTest::keyClick(d.ListTypes, Qt::Key_Up);
+  EXPECT_EQ(d.ListTypes->ItemIndex(), 1);
+  EXPECT_EQ(d.EditType->Text(), A("Лыжи"));
+  ClickItem(d, 0);
+  EXPECT_EQ(d.ListTypes->ItemIndex(), 0);
+  EXPECT_EQ(d.EditType->Text(), "");
+  EXPECT_TRUE(errors.Texts.empty());
+}
+
+}  // namespace

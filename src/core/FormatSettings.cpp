@@ -119,9 +119,14 @@ std::string ConvertTimePattern(const QString& qt, int codePage, char& separator)
     }
     i += run;
   }
-  // Trim the blanks the dropped parts (time zone) leave behind.
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  while (!out.empty() && out.front() == ' ') out.erase(out.begin());
+  // Trim what the dropped parts (a time zone, a quoted word for "hours") leave behind before
+  // the first field and after the last: blanks, and stray punctuation such as the full stop of
+  // Bulgarian "H:mm:ss 'ч'. t", which the date-time reader would not expect after the time.
+  const auto isField = [](char c) {
+    return c == 'H' || c == 'h' || c == 'm' || c == 's' || c == 't';
+  };
+  while (!out.empty() && !isField(out.back())) out.pop_back();
+  while (!out.empty() && !isField(out.front())) out.erase(out.begin());
   const bool separated = separator != 0;
   if (separator == 0) separator = ':';
   // Locales that spell the time with words between the fields (Japanese, Thai...) get the plain

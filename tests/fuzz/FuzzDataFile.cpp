@@ -1,0 +1,73 @@
+// Loading and saving "data.txt" through the real main window. Whatever the bytes, loading
+// reports nothing, the table holds one row per started group of five lines as the line
+// conventions read them, and saving writes the normal form of the input: every line ended
+// by CR LF, groups of five, nothing after a Ctrl-Z met at a rental's start. An input already
+// in that form is written back byte for byte, and loading what was saved gives the same table.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "LineModel.h"
+#include "Unit1.h"
+#include "WindowFuzz.h"
+
+namespace {
+
+std::vector<std::vector<std::string>> Rentals(const TForm1& w) {
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 2; r < w.Table->RowCount(); ++r) rows.push_back(w.Table->Rows(r));
+  return rows;
+}
+
+// One window for the whole run, as a fresh one costs more than all the rest: before each
+// load its table is cut back to the header and the spacer row, then its creation handler runs.
+TForm1* window = nullptr;
+
+void Load() {
+  window->Table->SetRowCount(2);
+  fuzz::Errors().clear();
+  ui::Application->Guard(window, [] { window->FormCreate(window); });
+  fuzz::Check(fuzz::Errors().empty(), "loading reports nothing", fuzz::FirstError());
+  fuzz::Check(window->Table->Row() == 1, "the current row is the spacer row after loading");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartApplication();
+  fuzz::WriteFileBytes("data.txt", "");
+  window = new TForm1(nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+
+  // The reference: rentals as the conventions read them, and their normal form.
+  std::vector<std::vector<std::string>> expected;
+  std::string normal;
+  for (fuzz::LineModel model(input); !model.Eof();) {
+    std::vector<std::string>& row = expected.emplace_back();
+    for (int k = 0; k < 5; ++k) {
+      row.push_back(model.ReadLn());
+      normal += row.back() + "\r\n";
+    }
+  }
+
+  fuzz::WriteFileBytes("data.txt", input);
+  Load();
+  const auto loaded = Rentals(*window);
+  fuzz::Check(loaded == expected, "the table holds the rentals the conventions read", input);
+
+  window->BtnSave->Click();
+  fuzz::Check(fuzz::Errors().empty(), "saving reports nothing", fuzz::FirstError());
+  const auto saved = fuzz::ReadFileBytes("data.txt");
+  fuzz::Check(saved == normal, "saving writes the normal form", input);
+  if (input == normal) fuzz::Check(saved == input, "a normal file is written back unchanged");
+  fuzz::Check(Rentals(*window) == loaded, "saving leaves the table alone");
+
+  Load();
+  fuzz::Check(Rentals(*window) == loaded, "loading the saved file gives the same table", input);
+  return 0;
+}

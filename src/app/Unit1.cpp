@@ -117,13 +117,14 @@ void TForm1::BtnEditClick(ui::TObject* /*Sender*/) {
 // The order is CompareRows's, and the result is that of an insertion sort which takes rows 3,
 // 4, ... in turn and moves each one up past the rows above it that compare greater than it: a
 // stable order in both directions, equal rows keeping their relative order. Rather than that
-// sort's n*n/4 comparisons and row copies, each row's key is read once, the row numbers are
-// sorted stably with the same comparison (std::stable_sort, so equal keys keep their order),
-// and the rows are moved once.
+// sort's n*n/4 comparisons and row copies, each row's key is read once (a number converted
+// once), the row numbers are sorted stably by the keys, as CompareRows would order them, and
+// the rows are then moved once.
 //
 // A number cell that is not a number text stops the command before any row has moved. The
-// insertion sort reads row 2's cell first, then each row's cell as it comes to be placed, so
-// the cell it names is the first bad one in table order; the keys are read in that order too.
+// insertion sort reads row 2's cell first, then each row's cell as that row comes to be
+// placed, so the cell it names is the first bad one in table order; the keys are read in that
+// order too.
 void TForm1::BtnSortClick(ui::TObject* /*Sender*/) {
   // The spacer row holds no rental, and stays empty whatever happens below.
   for (int k = 0; k < 5; ++k) Table->SetCells(k, 1, "");
@@ -160,65 +161,70 @@ std::vector<int> TForm1::SortedByNumber(int col, bool descending) {
 
 // Rows 2 to the last ordered by the texts of column col, as CompareRows orders them.
 //
-// Every row gets a 64-bit key: 7 bytes of its text, big-endian and zero-padded, and in the
-// lowest byte how many bytes of the text are left from there, 8 standing for "more than 7".
-// Keys compared as numbers compare the texts as core::CompareStr does, as far as those 7 bytes
+// Every row gets a 128-bit key: 15 bytes of its text, big-endian and zero-padded, and in the
+// lowest byte how many bytes of the text are left from there, 16 standing for "more than 15".
+// Keys compared as numbers compare the texts as core::CompareStr does, as far as those 15 bytes
 // go: the first differing byte decides, or else the text that ends first comes first (a zero
 // byte of the text and one of padding differ in the count). The rows are sorted stably by the
-// keys of their first 7 bytes; each run of rows that tie on a key meaning "more" is then given
-// the keys of the next 7 bytes and sorted stably again, and so on until no such run is left.
-// Descending sorts the complemented keys: every comparison negated, ties still ties. The
-// sort itself looks at no text, and each text is read once per 7 bytes that decide its place.
+// keys of their first 15 bytes; each run of rows that tie on a key meaning "more" is then given
+// the keys of their next 15 bytes and sorted stably again, and so on until no run is left.
+// Descending sorts the complemented keys: every comparison negated, ties still ties. The sort
+// itself looks at no text, and a text is read once for each 15 bytes that decide its place.
 std::vector<int> TForm1::SortedByText(int col, bool descending) {
-  constexpr std::size_t kBytes = 7;
-  constexpr std::uint64_t kMore = kBytes + 1;
+  static constexpr std::size_t kBytes = 15;
+  static constexpr std::uint64_t kMore = kBytes + 1;
   struct Key {
-    std::uint64_t key;
+    std::uint64_t high, low;  // bytes 0 to 7; bytes 8 to 14 and the count
     int row;
+    bool operator<(const Key& b) const { return high != b.high ? high < b.high : low < b.low; }
+    bool operator==(const Key& b) const { return high == b.high && low == b.low; }
   };
-  const auto keyOf = [&](std::string_view text, std::size_t depth) {
+  const auto setKey = [descending](Key& key, std::string_view text, std::size_t depth) {
     const std::size_t left = text.size() > depth ? text.size() - depth : 0;
     unsigned char bytes[kBytes] = {};
     if (left > 0) std::memcpy(bytes, text.data() + depth, std::min(left, kBytes));
-    std::uint64_t key = 0;
-    for (const unsigned char b : bytes) key = key << 8 | b;
-    key = key << 8 | std::min<std::uint64_t>(left, kMore);
-    return descending ? ~key : key;
+    key.high = key.low = 0;
+    for (std::size_t i = 0; i < 8; ++i) key.high = key.high << 8 | bytes[i];
+    for (std::size_t i = 8; i < kBytes; ++i) key.low = key.low << 8 | bytes[i];
+    key.low = key.low << 8 | std::min<std::uint64_t>(left, kMore);
+    if (descending) key.high = ~key.high, key.low = ~key.low;
   };
   const std::uint64_t more = descending ? ~kMore & 0xFF : kMore;
 
   const std::size_t n = static_cast<std::size_t>(Table->RowCount() - 2);
   std::vector<Key> keys(n), scratch(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const int row = static_cast<int>(i) + 2;
-    keys[i] = {keyOf(Table->Cells(col, row), 0), row};
+    keys[i].row = static_cast<int>(i) + 2;
+    setKey(keys[i], Table->Cells(col, keys[i].row), 0);
   }
 
   // A stable sort of a range by key: by insertion when short, by merging when mid-sized, and
   // when long by counting, one pass per key byte from the lowest, skipping bytes all keys share.
   const auto sortRange = [&scratch](Key* first, std::size_t size) {
-    const auto less = [](const Key& a, const Key& b) { return a.key < b.key; };
     if (size <= 16) {
       for (std::size_t i = 1; i < size; ++i)
-        for (std::size_t j = i; j > 0 && less(first[j], first[j - 1]); --j)
+        for (std::size_t j = i; j > 0 && first[j] < first[j - 1]; --j)
           std::swap(first[j], first[j - 1]);
       return;
     }
     if (size <= 256) {
-      std::stable_sort(first, first + size, less);
+      std::stable_sort(first, first + size);
       return;
     }
-    std::uint32_t counts[8 * 256] = {};
+    const auto byte = [](const Key& key, std::size_t d) {
+      return (d < 8 ? key.low >> (8 * d) : key.high >> (8 * (d - 8))) & 0xFF;
+    };
+    std::uint32_t counts[16][256] = {};
     for (std::size_t i = 0; i < size; ++i)
-      for (std::size_t d = 0; d < 8; ++d) ++counts[d * 256 + (first[i].key >> (8 * d) & 0xFF)];
+      for (std::size_t d = 0; d < 16; ++d) ++counts[d][byte(first[i], d)];
     Key* from = first;
     Key* to = scratch.data();
-    for (std::size_t d = 0; d < 8; ++d) {
-      std::uint32_t* count = counts + d * 256;
-      if (count[from[0].key >> (8 * d) & 0xFF] == size) continue;
+    for (std::size_t d = 0; d < 16; ++d) {
+      std::uint32_t* count = counts[d];
+      if (count[byte(from[0], d)] == size) continue;
       std::uint32_t start = 0;
       for (std::size_t b = 0; b < 256; ++b) start += std::exchange(count[b], start);
-      for (std::size_t i = 0; i < size; ++i) to[count[from[i].key >> (8 * d) & 0xFF]++] = from[i];
+      for (std::size_t i = 0; i < size; ++i) to[count[byte(from[i], d)]++] = from[i];
       std::swap(from, to);
     }
     if (from != first) std::copy(from, from + size, first);
@@ -232,8 +238,8 @@ std::vector<int> TForm1::SortedByText(int col, bool descending) {
   const auto findRuns = [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last;) {
       std::size_t end = i + 1;
-      while (end < last && keys[end].key == keys[i].key) ++end;
-      if (end - i > 1 && (keys[i].key & 0xFF) == more) next.push_back({i, end});
+      while (end < last && keys[end] == keys[i]) ++end;
+      if (end - i > 1 && (keys[i].low & 0xFF) == more) next.push_back({i, end});
       i = end;
     }
   };
@@ -251,8 +257,8 @@ std::vector<int> TForm1::SortedByText(int col, bool descending) {
         where[static_cast<std::size_t>(keys[p].row - 2)] = static_cast<std::ptrdiff_t>(p);
     for (std::size_t i = 0; i < n; ++i) {
       if (where[i] < 0) continue;
-      keys[static_cast<std::size_t>(where[i])].key =
-          keyOf(Table->Cells(col, static_cast<int>(i) + 2), depth);
+      setKey(keys[static_cast<std::size_t>(where[i])], Table->Cells(col, static_cast<int>(i) + 2),
+             depth);
       where[i] = -1;
     }
     for (const Run& run : runs) {
@@ -270,7 +276,8 @@ std::vector<int> TForm1::SortedByText(int col, bool descending) {
 // ---------------------------------------------------------------------------------------------
 // The sort's order of rows a and b: the column chosen in CmbSort, numbers for the duration and
 // the price (the cell of row a read first, so its text is named when both are bad), text
-// order by unsigned byte codes for the others; negated when ChkSort is ticked.
+// order by unsigned byte codes for the others; negated when ChkSort is ticked. The sort
+// command orders by keys read once (SortedByNumber, SortedByText) in exactly this order.
 int TForm1::CompareRows(int a, int b) {
   const int col = CmbSort->ItemIndex();
   int result;

@@ -214,16 +214,23 @@ TEST_F(SortTest, OrdersEachColumnBothWaysKeepingEqualRowsInOrder) {
   }
 }
 
+// The sort empties the spacer row even when it has nothing to order; text is put there by hand
+// to see it go.
 TEST_F(SortTest, FewerThanTwoRentalsStayAsTheyAre) {
   CapturedErrors errors;
+  const auto dirtySpacer = [&] {
+    for (int k = 0; k < 5; ++k) w->Table->SetCells(k, 1, "left over");
+  };
   for (const bool descending : {false, true}) {
     Fill({});
+    dirtySpacer();
     Sort(1, descending);
     EXPECT_EQ(w->Table->RowCount(), 2);
     EXPECT_TRUE(SpacerEmpty());
     // A single rental is not compared with anything, so a word as its duration is no error.
     const Rows one = {RowWith(1, "word", "0")};
     Fill(one);
+    dirtySpacer();
     Sort(1, descending);
     EXPECT_EQ(Rentals(), one);
     EXPECT_TRUE(SpacerEmpty());
@@ -246,19 +253,26 @@ TEST_F(SortTest, GivesTheInsertionSortsResultOnRandomTables) {
     return std::string(text);
   };
   const auto text = [&] {
+    // Stems of lengths around the 15-byte pieces the sort compares at a time and between, and
+    // tails over a few bytes, so that many texts tie up to every byte position.
     static const std::string kStems[] = {"",
                                          "A",
                                          "a",
                                          kA,
                                          kYoCap,
                                          kYoSmall,
+                                         "Ivanov",
+                                         "Ivanova A",
+                                         "Ivanova Anna",
+                                         "Konstantinopols",
                                          "Konstantinopolsk",
+                                         "Konstantinopolskaya Anna Serge",
                                          "Konstantinopolskaya Anna Sergeevna"};
-    std::string t = kStems[below(8)];
-    const int extra = below(4);
+    std::string t = kStems[below(13)];
+    const int extra = below(2) ? below(4) : below(24);
     for (int i = 0; i < extra; ++i) {
-      static const char kBytes[] = {'\0', ' ', 'a', 'b', '\x01', '\xC0', '\xFF'};
-      t += kBytes[below(7)];
+      static const char kBytes[] = {'\0', 'a', '\xC0', '\xFF'};
+      t += kBytes[below(4)];
     }
     return t;
   };

@@ -1,5 +1,8 @@
 #include "ui/Controls.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
+#include <QDynamicPropertyChangeEvent>
 #include <QValidator>
 
 #include "core/CodePage.h"
@@ -107,6 +110,26 @@ class ComboStrings : public TStrings {
   QComboBox* box_;
 };
 
+// Paints a drop-down list's rows as the style's own delegate does, at the list's item height.
+class ItemHeightDelegate : public QAbstractItemDelegate {
+ public:
+  ItemHeightDelegate(QAbstractItemDelegate* style, TComboBox* box)
+      : QAbstractItemDelegate(box), style_(style), box_(box) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    style_->paint(painter, option, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = style_->sizeHint(option, index);
+    if (box_->ItemHeight() > 0) size.setHeight(box_->ItemHeight());
+    return size;
+  }
+
+ private:
+  QAbstractItemDelegate* style_;  // the box's own; the box keeps it alive
+  TComboBox* box_;
+};
+
 }  // namespace
 
 TComboBox::TComboBox(QWidget* parent)
@@ -117,6 +140,23 @@ TComboBox::TComboBox(QWidget* parent)
 }
 
 TComboBox::~TComboBox() = default;
+
+void TComboBox::SetItemHeight(int height) {
+  itemHeight_ = height;
+  // Set on the view itself, which leaves the style's delegate to the box (QComboBox's own
+  // setter may delete it).
+  QAbstractItemView* list = view();
+  if (dynamic_cast<ItemHeightDelegate*>(list->itemDelegate()) == nullptr)
+    list->setItemDelegate(new ItemHeightDelegate(list->itemDelegate(), this));
+  list->doItemsLayout();
+}
+
+bool TComboBox::event(QEvent* e) {
+  if (e->type() == QEvent::DynamicPropertyChange &&
+      static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == "itemHeight")
+    SetItemHeight(property("itemHeight").toInt());
+  return QComboBox::event(e);
+}
 
 void TComboBox::SetItemIndex(int index) {
   setCurrentIndex(index >= 0 && index < count() ? index : -1);

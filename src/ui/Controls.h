@@ -61,6 +61,7 @@ class TCheckBox : public QCheckBox, public TObject {
 
 // Drop-down list without typing. ItemIndex is the chosen item or -1; Text its text, or empty
 // when nothing is chosen. OnChange runs when the user picks an item, not when code sets one.
+// Layout setting: itemHeight (int), the height in pixels of each row of the open list.
 class TComboBox : public QComboBox, public TObject {
   Q_OBJECT
 
@@ -76,8 +77,15 @@ class TComboBox : public QComboBox, public TObject {
 
   TNotifyEvent OnChange;
 
+  int ItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int height);
+
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   std::unique_ptr<TStrings> items_;
+  int itemHeight_ = 0;  // 0: the style's own row height
 };
 
 // List box with single selection. ItemIndex is the selected item or -1. OnClick runs only when

@@ -7,12 +7,15 @@
 
 #include <QAccessible>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +127,39 @@ TEST(AccessibleNames, ACaptionChangedByCodeIsWhatIsAnnounced) {
   Windows w;
   w.main->BtnSave->SetCaption(ui::FromQt(QString::fromUtf8("Сохранено")));
   EXPECT_EQ(NameOf(w.main->BtnSave).toStdString(), "Сохранено");
+}
+
+// Every caption is whole with the fonts that stand in for the design fonts here: the windows
+// scale as a whole on a high-resolution screen, so a caption that fits at 1x fits at any scale.
+TEST(Captions, EveryButtonCheckBoxAndLabelHoldsItsWholeText) {
+  Windows w;
+  for (ui::TForm* form :
+       std::vector<ui::TForm*>{w.main.get(), w.add.get(), w.types.get(), w.average.get()})
+    for (QWidget* control : form->findChildren<QWidget*>()) {
+      if (dynamic_cast<ui::TObject*>(control) == nullptr) continue;
+      const std::string where =
+          form->objectName().toStdString() + "." + control->objectName().toStdString();
+      int room = 0;
+      QString text;
+      if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+        text = box->text();
+      } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        text = button->text();
+      } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        room = label->contentsRect().width();
+        text = label->text();
+      } else {
+        continue;
+      }
+      const int needed = control->fontMetrics().horizontalAdvance(text);
+      EXPECT_LE(needed, room) << where << " \"" << text.toStdString() << "\"";
+      EXPECT_LE(control->fontMetrics().height(), control->height()) << where;
+    }
 }
 
 // Qt's texts follow the application object's Initialize; the default locale is put back so

@@ -89,7 +89,7 @@ foreach(start "terminal" "menu;--user-data")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env HOME=${home} --unset=XDG_DATA_HOME QT_QPA_PLATFORM=offscreen
             ${program} ${start}
-    WORKING_DIRECTORY ${launcher} TIMEOUT 3 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    WORKING_DIRECTORY ${launcher} TIMEOUT 5 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
   if(rc MATCHES "^[0-9]+$")
     fail("the ${kind} start ended by itself (${rc})")
   endif()

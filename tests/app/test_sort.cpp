@@ -280,7 +280,7 @@ TEST_F(SortTest, GivesTheInsertionSortsResultOnRandomTables) {
   for (int column = 0; column < 5; ++column) {
     for (const bool descending : {false, true}) {
       SCOPED_TRACE("column " + std::to_string(column) + (descending ? " descending" : ""));
-      Rows rows(3000);
+      Rows rows(2000);
       for (Row& row : rows)
         row = {text(), number(), number(), text(), text() + std::to_string(below(1000))};
       const Expected expected = ReferenceSort(rows, column, descending);

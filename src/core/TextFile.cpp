@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -14,6 +13,10 @@
 
 #include "core/Errors.h"
 #include "core/FaultInjection.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace core {
 
@@ -24,6 +27,9 @@ extern std::atomic<FaultHook> faultHook;
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// Room after the bytes read: the LF that ends every search for a line break, then the 63 bytes
+// that the last mask (SpecialBits) may read past it.
+constexpr std::size_t kPadding = 64;
 constexpr char kCtrlZ = 26;
 
 // The system calls, each behind the test hook (FaultInjection.h) and retried on EINTR.
@@ -159,32 +165,28 @@ bool IsValidName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos && name.back() != '/';
 }
 
-// The bytes at which the line reader stops: LF, CR and Ctrl-Z.
-constexpr auto kLineSpecial = [] {
-  std::array<bool, 256> special{};
-  special['\n'] = special['\r'] = special[static_cast<unsigned char>(kCtrlZ)] = true;
-  return special;
-}();
-
-// The first LF, CR or Ctrl-Z in [q, stop), or stop. Lines are short, so instead of three
-// memchr calls per line this tests eight bytes at a time: a byte of w equal to c shows as a zero
-// byte of w ^ (c in every byte), and the lowest flagged byte is the first real one.
-const char* FindLineSpecial(const char* q, const char* stop) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    while (stop - q >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, q, 8);
-      const std::uint64_t found = zeroBytes(w ^ (kOnes * '\n')) | zeroBytes(w ^ (kOnes * '\r')) |
-                                  zeroBytes(w ^ (kOnes * static_cast<unsigned char>(kCtrlZ)));
-      if (found) return q + (std::countr_zero(found) >> 3);
-      q += 8;
-    }
+// Which of the 64 bytes from p are LF, CR or Ctrl-Z: bit i for p[i]. The reader finds its line
+// breaks 64 bytes at a time and then takes them from the mask one by one: a search per line,
+// however fast, costs a mispredicted branch per line on lines of uneven length.
+std::uint64_t SpecialBits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                     _mm_cmpeq_epi8(v, ctrlZ));
+    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hit))} << (16 * i);
   }
-  while (q < stop && !kLineSpecial[static_cast<unsigned char>(*q)]) ++q;
-  return q;
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i)
+    if (p[i] == '\n' || p[i] == '\r' || p[i] == kCtrlZ) bits |= std::uint64_t{1} << i;
+  return bits;
+#endif
 }
 
 }  // namespace
@@ -203,6 +205,10 @@ struct TextFile::Impl {
   std::size_t end = 0;   // reading: bytes in the buffer
   bool drained = false;  // reading: read() reported the end
   bool atEnd = false;    // reading: the end was met, or Ctrl-Z where it was tested
+  // Reading: the LF, CR and Ctrl-Z bytes among the 64 from scanFrom, those before pos cleared.
+  // When none is left, the next 64 bytes are looked at.
+  std::uint64_t bits = 0;
+  std::size_t scanFrom = 0;
 
   ~Impl() { Release(); }
 
@@ -238,7 +244,14 @@ struct TextFile::Impl {
   }
 
   void EnsureBuffer() {
-    if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + kPadding);
+  }
+
+  // Reading: the bytes in the buffer are followed by a LF and zeros (kPadding), which end every
+  // search for a line break there.
+  void MarkEnd() {
+    buffer[end] = '\n';
+    std::memset(buffer.get() + end + 1, 0, kPadding - 1);
   }
 
   // Reading: refills the buffer; false when no byte is left.
@@ -248,6 +261,7 @@ struct TextFile::Impl {
     if (got < 0) Fail(errno);
     pos = 0;
     end = static_cast<std::size_t>(got);
+    MarkEnd();
     if (got == 0) drained = true;
     return got > 0;
   }
@@ -265,7 +279,53 @@ struct TextFile::Impl {
     }
   }
 
+  // The next line break from pos is looked at afresh (after the buffer or pos changed).
+  void Rescan() {
+    bits = 0;
+    scanFrom = pos - 64;  // wraps around below 64; the next step adds 64 again
+  }
+
+  // pos moves on to next, past the line breaks found so far.
+  void Consume(std::size_t next) {
+    pos = next;
+    const std::size_t k = pos - scanFrom;
+    if (k < 64) {
+      bits &= ~std::uint64_t{0} << k;
+    } else {
+      Rescan();
+    }
+  }
+
+  // The common line, wholly in the buffer and ended by LF or CR LF, is one step through the
+  // mask and one copy; everything else (a line across two reads, a lone CR, Ctrl-Z, the end)
+  // is read by the loop below.
   void ReadLine(std::string& line) {
+    if (!atEnd) {
+      const char* const base = buffer.get();
+      // The LF after the last byte read stops this.
+      while (bits == 0) {
+        scanFrom += 64;
+        bits = SpecialBits(base + scanFrom);
+      }
+      const std::size_t at = scanFrom + static_cast<std::size_t>(std::countr_zero(bits));
+      if (at < end) {
+        if (base[at] == '\n') {
+          line.assign(base + pos, at - pos);
+          Consume(at + 1);
+          return;
+        }
+        if (base[at] == '\r' && at + 1 < end && base[at + 1] == '\n') {
+          line.assign(base + pos, at - pos);
+          Consume(at + 2);
+          return;
+        }
+      }
+    }
+    ReadLineSlowly(line);
+    Rescan();
+  }
+
+  void ReadLineSlowly(std::string& line) {
     line.clear();
     if (atEnd) return;
     // One pass over the bytes, stopping only at LF, CR and Ctrl-Z.
@@ -274,7 +334,8 @@ struct TextFile::Impl {
       const char* const base = buffer.get();
       const char* const stop = base + end;
       const char* const from = base + pos;
-      const char* q = FindLineSpecial(from, stop);
+      const char* q = from;
+      while (*q != '\n' && *q != '\r' && *q != kCtrlZ) ++q;  // the LF after the bytes stops it
       line.append(from, static_cast<std::size_t>(q - from));
       if (q == stop) {
         pos = end;
@@ -301,7 +362,11 @@ struct TextFile::Impl {
 
   bool AtEnd() {
     if (atEnd) return true;
-    if ((pos == end && !Fill()) || buffer[pos] == kCtrlZ) atEnd = true;
+    if (pos == end) {
+      if (!Fill()) return atEnd = true;
+      Rescan();
+    }
+    if (buffer[pos] == kCtrlZ) atEnd = true;
     return atEnd;
   }
 
@@ -347,7 +412,9 @@ struct TextFile::Impl {
     if (sys::Flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errno);
     EnsureBuffer();
     pos = end = 0;
+    MarkEnd();
     drained = atEnd = false;
+    Rescan();
     mode = FileMode::Input;
   }
 

@@ -6,18 +6,18 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <stdexcept>
 
+#include "core/BigBlocks.h"
 #include "core/CodePage.h"
 
 namespace ui {
 
 namespace {
-
-constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 40) - 1;
-
-[[noreturn]] void IndexOutOfRange() { throw std::out_of_range("Grid index out of range"); }
 
 QString ToQString(std::string_view bytes) {
   const std::u16string text = core::AnsiToUnicode(bytes);
@@ -27,18 +27,139 @@ QString ToQString(std::string_view bytes) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// BigArray
+
+template <typename T>
+T* BigArray<T>::Allocate(std::size_t capacity) {
+  const std::size_t bytes = capacity * sizeof(T);
+  if (bytes >= kBigBytes) return static_cast<T*>(core::AllocateBigBlock(bytes));
+  void* p = std::malloc(bytes);
+  if (!p) throw std::bad_alloc();
+  return static_cast<T*>(p);
+}
+
+template <typename T>
+void BigArray<T>::Free(T* data, std::size_t capacity) noexcept {
+  if (!data) return;
+  const std::size_t bytes = capacity * sizeof(T);
+  if (bytes >= kBigBytes)
+    core::FreeBigBlock(data, bytes);
+  else
+    std::free(data);
+}
+
+template <typename T>
+void BigArray<T>::Reserve(std::size_t n) {
+  if (n <= capacity_) return;
+  std::size_t capacity = std::max<std::size_t>({n, 2 * capacity_, 16});
+  // A big block comes in whole huge pages: use them all.
+  if (capacity * sizeof(T) >= kBigBytes)
+    capacity = core::BigBlockSize(capacity * sizeof(T)) / sizeof(T);
+  T* data = Allocate(capacity);
+  if (size_) std::memcpy(static_cast<void*>(data), data_, size_ * sizeof(T));
+  if (capacity * sizeof(T) < kBigBytes)  // a big block comes zero-filled
+    std::memset(static_cast<void*>(data + size_), 0, (capacity - size_) * sizeof(T));
+  Free(data_, capacity_);
+  data_ = data;
+  capacity_ = capacity;
+}
+
+template class BigArray<std::uint32_t>;
+
+// ---------------------------------------------------------------------------------------------
 // CellStore
 
 CellStore::CellStore(int colCount) : colCount_(std::max(colCount, 1)) {}
 
-std::string_view CellStore::View(std::uint64_t ref) const {
-  const std::uint64_t length = Length(ref);
-  if (length == 0) return {};
-  if (length == kBigMark) return bigs_[ref & kOffsetMask];
-  const std::uint64_t offset = ref & kOffsetMask;
-  return {chunks_[offset >> kChunkBits].get() + (offset & (kChunkSize - 1)),
-          static_cast<std::size_t>(length)};
+CellStore::CellStore(CellStore&& other) noexcept
+    : colCount_(other.colCount_),
+      index_(std::move(other.index_)),
+      freeSlots_(std::move(other.freeSlots_)),
+      slots_(std::move(other.slots_)),
+      slotCount_(std::exchange(other.slotCount_, 0)),
+      slotCapacity_(std::exchange(other.slotCapacity_, 0)),
+      chunks_(std::move(other.chunks_)),
+      head_(std::exchange(other.head_, nullptr)),
+      headOffset_(std::exchange(other.headOffset_, 0)),
+      headSize_(std::exchange(other.headSize_, 0)),
+      tail_(std::exchange(other.tail_, 0)),
+      arenaBytes_(std::exchange(other.arenaBytes_, 0)),
+      bigs_(std::move(other.bigs_)),
+      freeBigs_(std::move(other.freeBigs_)),
+      live_(std::exchange(other.live_, 0)),
+      used_(std::exchange(other.used_, 0)) {
+  other.chunks_.clear();
+  other.slots_.clear();
 }
+
+CellStore& CellStore::operator=(CellStore&& other) noexcept {
+  if (this != &other) {
+    FreeChunkList(chunks_);
+    FreeSlotBlocks();
+    colCount_ = other.colCount_;
+    index_ = std::move(other.index_);
+    freeSlots_ = std::move(other.freeSlots_);
+    slots_ = std::move(other.slots_);
+    other.slots_.clear();
+    slotCount_ = std::exchange(other.slotCount_, 0);
+    slotCapacity_ = std::exchange(other.slotCapacity_, 0);
+    chunks_ = std::move(other.chunks_);
+    other.chunks_.clear();
+    head_ = std::exchange(other.head_, nullptr);
+    headOffset_ = std::exchange(other.headOffset_, 0);
+    headSize_ = std::exchange(other.headSize_, 0);
+    tail_ = std::exchange(other.tail_, 0);
+    arenaBytes_ = std::exchange(other.arenaBytes_, 0);
+    bigs_ = std::move(other.bigs_);
+    freeBigs_ = std::move(other.freeBigs_);
+    live_ = std::exchange(other.live_, 0);
+    used_ = std::exchange(other.used_, 0);
+  }
+  return *this;
+}
+
+CellStore::~CellStore() {
+  FreeChunkList(chunks_);
+  FreeSlotBlocks();
+}
+
+void CellStore::FreeSlotBlocks() noexcept {
+  for (std::uint64_t* block : slots_)
+    core::FreeBigBlock(block, std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t));
+  slots_.clear();
+}
+
+void CellStore::FreeChunkList(std::vector<Chunk>& chunks) noexcept {
+  for (const Chunk& chunk : chunks) {
+    if (chunk.size == kChunkSize)
+      core::FreeBigBlock(chunk.data, chunk.size);
+    else
+      delete[] chunk.data;
+  }
+  chunks.clear();
+}
+
+void CellStore::ResetHead() {
+  head_ = nullptr;
+  headOffset_ = 0;
+  headSize_ = tail_ = 0;
+  arenaBytes_ = 0;
+}
+
+// The first chunk is small, the others whole huge pages; every chunk starts at a multiple of
+// kChunkSize in the arena's offsets.
+void CellStore::NewChunk(std::size_t size) {
+  char* data =
+      size == kChunkSize ? static_cast<char*>(core::AllocateBigBlock(size)) : new char[size];
+  chunks_.push_back({data, size});
+  head_ = data;
+  headOffset_ = static_cast<std::uint64_t>(chunks_.size() - 1) << kChunkBits;
+  headSize_ = size;
+  tail_ = 0;
+  arenaBytes_ += size;
+}
+
+std::string_view CellStore::BigView(std::uint64_t ref) const { return bigs_[ref & kOffsetMask]; }
 
 std::uint64_t CellStore::Store(std::string_view text) {
   const std::size_t n = text.size();
@@ -57,14 +178,13 @@ std::uint64_t CellStore::Store(std::string_view text) {
     }
     return (kBigMark << 40) | big;
   }
-  if (tail_ + n > kChunkSize) {
-    if (!chunks_.empty()) used_ += kChunkSize - tail_;  // the unused end of a chunk is garbage
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
-    tail_ = 0;
+  if (tail_ + n > headSize_) {
+    used_ += headSize_ - tail_;  // the unused end of a chunk is garbage
+    NewChunk(chunks_.empty() ? kFirstChunkSize : kChunkSize);
   }
   // The text may view a cell of this store: the chunks never move, so this copy is safe.
-  std::memcpy(chunks_.back().get() + tail_, text.data(), n);
-  const std::uint64_t offset = ((chunks_.size() - 1) << kChunkBits) | tail_;
+  std::memcpy(head_ + tail_, text.data(), n);
+  const std::uint64_t offset = headOffset_ + tail_;
   tail_ += n;
   return (std::uint64_t{n} << 40) | offset;
 }
@@ -83,13 +203,7 @@ void CellStore::Release(std::uint64_t ref) {
   live_ -= length;
 }
 
-std::string_view CellStore::Get(int col, int row) const {
-  if (row < 0 || row >= RowCount() || col < 0 || col >= colCount_) return {};
-  return View(Slot(index_[row])[col]);
-}
-
-void CellStore::Set(int col, int row, std::string_view text) {
-  std::uint64_t& cell = Slot(index_[row])[col];
+void CellStore::SetSlowly(std::uint64_t& cell, std::string_view text) {
   const std::uint64_t old = cell;
   const std::uint64_t oldLength = Length(old);
   if (!text.empty() && oldLength != kBigMark && text.size() <= oldLength) {
@@ -120,24 +234,25 @@ std::uint32_t CellStore::NewSlot() {
     freeSlots_.pop_back();
     return slot;  // released slots are kept empty
   }
-  if (slotCount_ % kSlotsPerChunk == 0)
-    slots_.push_back(std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(kSlotsPerChunk) *
-                                                       static_cast<std::size_t>(colCount_)));
+  if (slotCount_ == slotCapacity_) {
+    slots_.push_back(static_cast<std::uint64_t*>(
+        core::AllocateBigBlock(std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t))));
+    slotCapacity_ += kSlotsPerBlock;
+  }
   return slotCount_++;
 }
 
-void CellStore::SetRowCount(int n) {
+void CellStore::Resize(int n) {
   n = std::max(n, 0);
   const int old = RowCount();
   if (n > old) {
-    // One row at a time (loading) must grow the index geometrically, not by one.
-    if (n > 2 * old) index_.reserve(static_cast<std::size_t>(n));
+    index_.Reserve(static_cast<std::size_t>(n));
     for (int r = old; r < n; ++r) index_.push_back(NewSlot());
     return;
   }
   for (int r = n; r < old; ++r) {
-    ClearSlot(index_[r]);
-    freeSlots_.push_back(index_[r]);
+    ClearSlot(index_[static_cast<std::size_t>(r)]);
+    freeSlots_.push_back(index_[static_cast<std::size_t>(r)]);
   }
   index_.resize(static_cast<std::size_t>(n));
   MaybeCompact();
@@ -158,7 +273,7 @@ void CellStore::EraseRow(int row) {
   const std::uint32_t slot = index_[row];
   ClearSlot(slot);
   freeSlots_.push_back(slot);
-  index_.erase(index_.begin() + row);
+  index_.erase(static_cast<std::size_t>(row));
   MaybeCompact();
 }
 
@@ -182,10 +297,10 @@ void CellStore::MaybeCompact() {
   // Reclaim only when the garbage outgrows the live bytes, and is worth a pass at all: the cost
   // of a compaction is then paid for by the writes that made the garbage.
   const std::size_t garbage = used_ - live_;
-  if (garbage <= live_ || garbage < 4 * kChunkSize) return;
-  std::vector<std::unique_ptr<char[]>> old;
+  if (garbage <= live_ || garbage < kCompactFloor) return;
+  std::vector<Chunk> old;
   old.swap(chunks_);
-  tail_ = kChunkSize;
+  ResetHead();
   std::size_t liveBig = 0;
   for (const auto& big : bigs_) liveBig += big.size();
   live_ = liveBig;
@@ -196,10 +311,11 @@ void CellStore::MaybeCompact() {
       const std::uint64_t length = Length(cells[c]);
       if (length == 0 || length == kBigMark) continue;
       const std::uint64_t offset = cells[c] & kOffsetMask;
-      cells[c] = Store({old[offset >> kChunkBits].get() + (offset & (kChunkSize - 1)),
+      cells[c] = Store({old[offset >> kChunkBits].data + (offset & (kChunkSize - 1)),
                         static_cast<std::size_t>(length)});
     }
   }
+  FreeChunkList(old);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,16 +396,9 @@ TStringGrid::TStringGrid(QWidget* parent)
 
 TStringGrid::~TStringGrid() = default;
 
-std::string_view TStringGrid::Cells(int col, int row) const { return store_.Get(col, row); }
+void TStringGrid::IndexOutOfRange() { throw std::out_of_range("Grid index out of range"); }
 
-void TStringGrid::SetCells(int col, int row, std::string_view text) {
-  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) IndexOutOfRange();
-  store_.Set(col, row, text);
-  cellsChanged_ = true;
-  Changed();
-}
-
-void TStringGrid::SetRowCount(int n) {
+void TStringGrid::Resize(int n) {
   n = std::max(n, FixedRows() + 1);
   const int old = RowCount();
   if (n == old) return;

@@ -5,10 +5,12 @@
 // rows in view, so a table of a million rows scrolls and paints as fast as one of ten.
 #include <QAbstractScrollArea>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QAbstractItemModel;
@@ -25,57 +27,202 @@ struct TGridRect {
   int Bottom = 0;
 };
 
+// A growable array of plain values for the store's big tables: small ones on the heap, big ones
+// in zero-filled blocks that the system can back with huge pages (core/BigBlocks.h), touched
+// only as they are used. Growth doubles the capacity, so appending is amortised O(1).
+template <typename T>
+class BigArray {
+ public:
+  BigArray() = default;
+  BigArray(BigArray&& other) noexcept { Swap(other); }
+  BigArray& operator=(BigArray&& other) noexcept {
+    BigArray(std::move(other)).Swap(*this);
+    return *this;
+  }
+  ~BigArray() { Free(data_, capacity_); }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+
+  std::size_t capacity() const { return capacity_; }
+  void push_back(T value) {
+    if (size_ == capacity_) Reserve(size_ + 1);
+    data_[size_++] = value;
+  }
+  // New elements are zero: the elements past the end are kept zero.
+  void resize(std::size_t n) {
+    if (n > capacity_) Reserve(n);
+    if (n < size_) std::memset(static_cast<void*>(data_ + n), 0, (size_ - n) * sizeof(T));
+    size_ = n;
+  }
+  void erase(std::size_t i) {
+    std::memmove(static_cast<void*>(data_ + i), data_ + i + 1, (size_ - i - 1) * sizeof(T));
+    data_[--size_] = T{};
+  }
+  void Reserve(std::size_t n);
+
+ private:
+  static constexpr std::size_t kBigBytes = std::size_t{1} << 20;
+  static T* Allocate(std::size_t capacity);
+  static void Free(T* data, std::size_t capacity) noexcept;
+  void Swap(BigArray& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // The cells of a grid: per row a slot of ColCount 64-bit cell references into a byte arena of
-// fixed-size chunks that never move, plus the row index (row number -> slot), so that deleting
-// and reordering rows moves indices, not bytes. Overwritten and dropped texts are garbage in the
+// chunks that never move, plus the row index (row number -> slot), so that deleting and
+// reordering rows moves indices, not bytes. Overwritten and dropped texts are garbage in the
 // arena until it outgrows the live bytes; then the live texts are copied into fresh chunks.
+//
+// The load's calls (a row appended, then each of its empty cells given its text) take inline
+// paths: the slot is the next one of the slot table, the text is copied to the end of the last
+// chunk; nothing to release, nothing to reclaim.
 class CellStore {
  public:
   explicit CellStore(int colCount);
+  CellStore(CellStore&&) noexcept;
+  CellStore& operator=(CellStore&&) noexcept;
+  ~CellStore();
 
   int RowCount() const { return static_cast<int>(index_.size()); }
   int ColCount() const { return colCount_; }
-  void SetRowCount(int n);
+  void SetRowCount(int n) {
+    if (n == RowCount() + 1 && freeSlots_.empty() && slotCount_ < slotCapacity_) {
+      index_.push_back(slotCount_++);  // the slot table's unused slots are empty
+      return;
+    }
+    Resize(n);
+  }
   void SetColCount(int n);
 
-  std::string_view Get(int col, int row) const;
-  void Set(int col, int row, std::string_view text);
+  std::string_view Get(int col, int row) const {
+    if (static_cast<unsigned>(row) >= index_.size() ||
+        static_cast<unsigned>(col) >= static_cast<unsigned>(colCount_))
+      return {};
+    return View(Slot(index_[static_cast<std::size_t>(row)])[col]);
+  }
+  void Set(int col, int row, std::string_view text) {
+    std::uint64_t& cell = Slot(index_[static_cast<std::size_t>(row)])[col];
+    const std::size_t n = text.size();
+    if (cell == 0 && n - 1 < kBigText && n <= headSize_ - tail_) {  // n - 1: 0 goes the long way
+      CopyBytes(head_ + tail_, text.data(), n);
+      cell = (std::uint64_t{n} << 40) | (headOffset_ + tail_);
+      tail_ += n;
+      live_ += n;
+      used_ += n;
+      return;
+    }
+    SetSlowly(cell, text);
+  }
   void EraseRow(int row);
   void Permute(int first, const std::vector<int>& order);
 
   // Bookkeeping, for tests and the benchmarks.
   std::size_t LiveBytes() const { return live_; }
   std::size_t GarbageBytes() const { return used_ - live_; }
-  std::size_t ArenaBytes() const { return chunks_.size() * kChunkSize; }
+  std::size_t ArenaBytes() const { return arenaBytes_; }
 
  private:
-  static constexpr std::size_t kChunkBits = 20;
-  static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;  // 1 MiB
-  static constexpr std::size_t kBigText = 64 * 1024;   // longer texts get a block of their own
-  static constexpr std::uint64_t kBigMark = 0xFFFFFF;  // length field of a big text
-  static constexpr int kSlotsPerChunk = 4096;
+  static constexpr std::size_t kChunkBits = 21;
+  static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;  // 2 MiB
+  static constexpr std::size_t kFirstChunkSize = 64 * 1024;  // a small grid stays small
+  static constexpr std::size_t kBigText = 64 * 1024;  // longer texts get a block of their own
+  static constexpr std::size_t kCompactFloor = std::size_t{4} << 20;  // garbage worth a pass
+  static constexpr std::uint64_t kBigMark = 0xFFFFFF;                 // length field of a big text
+  static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 40) - 1;
+  static constexpr unsigned kSlotBits = 18;
+  static constexpr std::uint32_t kSlotsPerBlock = std::uint32_t{1} << kSlotBits;
 
   // A cell reference: the text's length in the top 24 bits, its arena offset (chunk, position)
   // in the low 40; or kBigMark with the index of its block in bigs_. 0 is the empty text.
   static std::uint64_t Length(std::uint64_t ref) { return ref >> 40; }
+  std::size_t Cols() const { return static_cast<std::size_t>(colCount_); }
   std::uint64_t* Slot(std::uint32_t slot) const {
-    return slots_[slot / kSlotsPerChunk].get() +
-           static_cast<std::size_t>(slot % kSlotsPerChunk) * static_cast<std::size_t>(colCount_);
+    return slots_[slot >> kSlotBits] + (slot & (kSlotsPerBlock - 1)) * Cols();
   }
-  std::string_view View(std::uint64_t ref) const;
+  std::string_view View(std::uint64_t ref) const {
+    const std::uint64_t length = Length(ref);
+    if (length - 1 >= kBigMark - 1) return length == 0 ? std::string_view() : BigView(ref);
+    const std::uint64_t offset = ref & kOffsetMask;
+    return {chunks_[offset >> kChunkBits].data + (offset & (kChunkSize - 1)),
+            static_cast<std::size_t>(length)};
+  }
+  // Copies n bytes, 1 <= n: fixed-size moves, overlapping where n is not their size, so that
+  // texts of uneven length cost no mispredicted branch in a library call.
+  static void CopyBytes(char* to, const char* from, std::size_t n) {
+    if (n > 64) {
+      std::memcpy(to, from, n);
+    } else if (n > 32) {
+      Move<32>(to, from);
+      Move<32>(to + n - 32, from + n - 32);
+    } else if (n > 16) {
+      Move<16>(to, from);
+      Move<16>(to + n - 16, from + n - 16);
+    } else if (n >= 8) {
+      Move<8>(to, from);
+      Move<8>(to + n - 8, from + n - 8);
+    } else if (n >= 4) {
+      Move<4>(to, from);
+      Move<4>(to + n - 4, from + n - 4);
+    } else {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
+  template <std::size_t N>
+  static void Move(char* to, const char* from) {
+    char bytes[N];
+    std::memcpy(bytes, from, N);
+    std::memcpy(to, bytes, N);
+  }
+  std::string_view BigView(std::uint64_t ref) const;
+  void SetSlowly(std::uint64_t& cell, std::string_view text);
+  void Resize(int n);
   std::uint64_t Store(std::string_view text);  // copies text; moves no existing byte
   void Release(std::uint64_t ref);             // the text becomes garbage
+  void NewChunk(std::size_t size);
+  void ResetHead();
   void ClearSlot(std::uint32_t slot);
   std::uint32_t NewSlot();
   void MaybeCompact();
 
+  struct Chunk {
+    char* data;
+    std::size_t size;
+  };
+  static void FreeChunkList(std::vector<Chunk>& chunks) noexcept;
+  void FreeSlotBlocks() noexcept;
+
   int colCount_;
-  std::vector<std::uint32_t> index_;  // row number -> slot
+  BigArray<std::uint32_t> index_;  // row number -> slot
   std::vector<std::uint32_t> freeSlots_;
-  std::vector<std::unique_ptr<std::uint64_t[]>> slots_;
-  std::uint32_t slotCount_ = 0;
-  std::vector<std::unique_ptr<char[]>> chunks_;
-  std::size_t tail_ = kChunkSize;  // free position in the last chunk
+  // Slots in blocks of kSlotsPerBlock that never move (a whole number of huge pages for any
+  // column count); slot s has its cells at (s % kSlotsPerBlock) * colCount_ in block s / that.
+  std::vector<std::uint64_t*> slots_;
+  std::uint32_t slotCount_ = 0;     // slots handed out; those past it are empty
+  std::uint32_t slotCapacity_ = 0;  // slots in the blocks
+  std::vector<Chunk> chunks_;
+  char* head_ = nullptr;          // the last chunk, where texts are appended
+  std::uint64_t headOffset_ = 0;  // its first byte as an arena offset
+  std::size_t headSize_ = 0;
+  std::size_t tail_ = 0;  // free position in it
+  std::size_t arenaBytes_ = 0;
   std::vector<std::string> bigs_;
   std::vector<std::uint32_t> freeBigs_;
   std::size_t live_ = 0;  // bytes of the texts that rows hold
@@ -94,14 +241,28 @@ class TStringGrid : public QAbstractScrollArea {
   // the next SetCells, SetRows, DeleteRow, SetColCount or lowering of RowCount anywhere in the
   // grid: these may reclaim garbage by moving the texts. Raising RowCount, PermuteRows and the
   // other members never move them. The text handed to SetCells may itself view a cell here.
-  std::string_view Cells(int col, int row) const;
+  std::string_view Cells(int col, int row) const { return store_.Get(col, row); }
   // Throws std::out_of_range ("Grid index out of range") outside the grid.
-  void SetCells(int col, int row, std::string_view text);
+  void SetCells(int col, int row, std::string_view text) {
+    if (static_cast<unsigned>(col) >= static_cast<unsigned>(ColCount()) ||
+        static_cast<unsigned>(row) >= static_cast<unsigned>(RowCount()))
+      IndexOutOfRange();
+    store_.Set(col, row, text);
+    cellsChanged_ = true;
+    if (!pending_) Changed();
+  }
 
   int RowCount() const { return store_.RowCount(); }
   // New rows are empty; lowering drops the last rows and moves the current row and the
   // highlight up into the grid. The grid keeps its fixed rows and at least one more.
-  void SetRowCount(int n);
+  void SetRowCount(int n) {
+    if (n == RowCount() + 1) {  // one more row, as the load and the add command do
+      store_.SetRowCount(n);
+      if (!pending_) Changed();
+      return;
+    }
+    Resize(n);
+  }
   int ColCount() const { return store_.ColCount(); }
   void SetColCount(int n);
   int FixedRows() const { return 1; }
@@ -160,6 +321,8 @@ class TStringGrid : public QAbstractScrollArea {
   static constexpr int kDefaultRowHeight = 24;
   static constexpr int kDefaultColWidth = 64;
 
+  [[noreturn]] static void IndexOutOfRange();
+  void Resize(int n);
   void Changed();     // the store changed: tell the model and the view on the next turn
   void Flush();       // tell them now
   void FlushModel();  // the model and the scroll bars only

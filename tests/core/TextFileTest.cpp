@@ -233,6 +233,26 @@ TEST(TextFileTest, ManyShortLinesReadInOrder) {
   EXPECT_EQ(ReadLines("data.txt"), lines);
 }
 
+// The reader looks for line breaks 64 bytes at a time and reads the file 1 MiB at a time: lines
+// of every length up to a few windows, their breaks, lone CRs and Ctrl-Z at every offset in a
+// window and across the reads' ends.
+TEST(TextFileTest, LinesOfEveryLengthAndEveryBreakAtAnyOffset) {
+  Lines lines;
+  std::string bytes;
+  for (int i = 0; bytes.size() < (std::size_t{5} << 19); ++i) {
+    std::string text;
+    for (int k = 0; k < i % 141; ++k) text += static_cast<char>('a' + (i + k) % 26);
+    std::string written = text;
+    if (i % 7 == 3) written.insert(written.size() / 2, "\r");  // dropped
+    // Ctrl-Z ends the line's text (first in a line, where the end is tested, it ends the file).
+    if (i % 11 == 5 && !text.empty()) written += std::string("\x1a") + "cut";
+    bytes += written + (i % 3 == 0 ? "\n" : "\r\n");
+    lines.push_back(text);
+  }
+  WriteFileBytes("data.txt", bytes);
+  EXPECT_EQ(ReadLines("data.txt"), lines);
+}
+
 TEST(TextFileTest, WritingPutsCrLfAfterEveryLineAndReplacesTheFileAtClose) {
   WriteFileBytes("data.txt", "old\r\n");
   TextFile f("data.txt");

@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,6 +179,52 @@ TEST(GridCells, ViewsSurviveGrowthAndReordering) {
   grid.PermuteRows(2, order);
   EXPECT_EQ(view, copy);
   EXPECT_EQ(grid.Cells(4, grid.RowCount() - 2), copy);  // row 3 is now second to last
+}
+
+// A table the size of a big register, filled row by row as the load does: more rows than one
+// block of the store's slots and more text than one chunk of its arena, every length from 0 to
+// past 64 bytes at every offset of a chunk. Every text reads back, also after rows were
+// dropped and the freed rows given new texts.
+TEST(GridStore, ABigTableKeepsEveryText) {
+  ui::TStringGrid grid;
+  // A text of its own for every cell (no allocation: this runs some 4 million times).
+  char bytes[80];
+  const auto text = [&bytes](int r, int c) {
+    const auto n = static_cast<std::size_t>(r % 17 == 0 ? 0 : (r * 5 + c) % 71);
+    for (std::size_t k = 0; k < n; ++k)
+      bytes[k] = static_cast<char>('!' + (static_cast<std::size_t>(r) * 7 + c * 3 + k) % 90);
+    return std::string_view(bytes, n);
+  };
+  constexpr int kRows = 270000;  // past 2^18 slots
+  constexpr int kKept = kRows - 30000;
+  for (int r = 2; r < kRows; ++r) {
+    grid.SetRowCount(r + 1);
+    for (int c = 0; c < 5; ++c) grid.SetCells(c, r, text(r, c));
+  }
+  ASSERT_EQ(grid.RowCount(), kRows);
+  int wrong = 0;
+  for (int r = 2; r < kRows; ++r)
+    for (int c = 0; c < 5; ++c) wrong += grid.Cells(c, r) != text(r, c);
+  EXPECT_EQ(wrong, 0);
+  std::size_t live = 0;
+  for (int r = 2; r < kRows; ++r)
+    for (int c = 0; c < 5; ++c) live += text(r, c).size();
+  EXPECT_EQ(grid.Store().LiveBytes(), live);
+
+  grid.SetRowCount(kKept);
+  int notEmpty = 0;
+  for (int r = kKept; r < kRows; ++r) {
+    grid.SetRowCount(r + 1);
+    for (int c = 0; c < 5; ++c) {
+      notEmpty += !grid.Cells(c, r).empty();  // the freed rows come back empty
+      grid.SetCells(c, r, text(r + 1, c));
+    }
+  }
+  EXPECT_EQ(notEmpty, 0);
+  wrong = 0;
+  for (int r = 2; r < kRows; ++r)
+    for (int c = 0; c < 5; ++c) wrong += grid.Cells(c, r) != text(r < kKept ? r : r + 1, c);
+  EXPECT_EQ(wrong, 0);
 }
 
 // Random overwrites, deletions, growth and reordering checked against a plain table: the

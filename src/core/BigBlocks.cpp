@@ -1,0 +1,58 @@
+#include "core/BigBlocks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace core {
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
+
+std::size_t BigBlockSize(std::size_t size) {
+  return (std::max<std::size_t>(size, 1) + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+#if defined(__linux__)
+
+// Anonymous memory comes zero-filled. Mapped one huge page larger than asked, then trimmed to a
+// huge-page boundary, so that the kernel can back it with huge pages (asked for with madvise).
+void* AllocateBigBlock(std::size_t size) {
+  size = BigBlockSize(size);
+  void* mapped =
+      ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const std::uintptr_t tail = aligned + size;
+  if (start + size + kHugePage > tail)
+    ::munmap(reinterpret_cast<void*>(tail), start + size + kHugePage - tail);
+  void* block = reinterpret_cast<void*>(aligned);
+  (void)::madvise(block, size, MADV_HUGEPAGE);  // a hint only
+  return block;
+}
+
+void FreeBigBlock(void* block, std::size_t size) noexcept {
+  if (block) ::munmap(block, BigBlockSize(size));
+}
+
+#else
+
+void* AllocateBigBlock(std::size_t size) {
+  void* block = std::calloc(BigBlockSize(size), 1);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void FreeBigBlock(void* block, std::size_t) noexcept { std::free(block); }
+
+#endif
+
+}  // namespace core

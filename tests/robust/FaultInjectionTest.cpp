@@ -44,7 +44,7 @@ const char* CallName(SysCall call) {
   return kNames[static_cast<int>(call)];
 }
 
-class SaveFaults : public testing::Test {
+class FailingCalls : public testing::Test {
  protected:
   void TearDown() override { Disarm(); }
 
@@ -123,7 +123,7 @@ class SaveFaults : public testing::Test {
   CapturedErrors errors;
 };
 
-TEST_F(SaveFaults, EveryFailingCallOfTheDataSaveKeepsThePreviousFile) {
+TEST_F(FailingCalls, EveryFailingCallOfTheDataSaveKeepsThePreviousFile) {
   const struct {
     const char* what;
     std::optional<std::string> file;
@@ -159,7 +159,7 @@ TEST_F(SaveFaults, EveryFailingCallOfTheDataSaveKeepsThePreviousFile) {
   std::printf("data.txt: %d failing calls injected\n", injected);
 }
 
-TEST_F(SaveFaults, EveryFailingCallOfTheTypeSaveKeepsThePreviousFile) {
+TEST_F(FailingCalls, EveryFailingCallOfTheTypeSaveKeepsThePreviousFile) {
   std::string names;
   for (int i = 0; i < 300; ++i) names += ui::Ansi(u"Тип ") + std::to_string(i) + "\r\n";
   const struct {
@@ -191,6 +191,61 @@ TEST_F(SaveFaults, EveryFailingCallOfTheTypeSaveKeepsThePreviousFile) {
   }
   RecordProperty("injections", injected);
   std::printf("types.txt: %d failing calls injected\n", injected);
+}
+
+// Loading that fails at any one of its calls: the error box names the code, the rentals read
+// before the failure stay (the last one possibly short of cells), nothing is left locked, and
+// the file is untouched.
+TEST_F(FailingCalls, EveryFailingCallOfTheDataLoadKeepsWhatWasReadAndLocksNothing) {
+  const std::string file = Register(300, 4000);  // more than one read
+  WriteFileBytes("data.txt", file);
+  Rows all;
+  {
+    Arm(0, 0);
+    TForm1 w(nullptr);
+    Disarm();
+    ASSERT_TRUE(errors.Texts.empty());
+    all = Rentals(w);
+    ASSERT_EQ(all.size(), 300u);
+  }
+  const std::vector<SysCall> calls = callsSeen;
+  int injected = 0;
+  const struct {
+    int err;
+    const char* text;
+  } codes[] = {{ENOSPC, "I/O error 112."}, {EIO, "I/O error 1117."}};
+  for (const auto& code : codes)
+    for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
+      SCOPED_TRACE("call " + std::to_string(k) + " (" + CallName(calls[k - 1]) + ") fails with " +
+                   code.text);
+      errors.Texts.clear();
+      Arm(k, code.err);
+      TForm1 w(nullptr);
+      Disarm();
+      ++injected;
+      EXPECT_EQ(errors.Texts, std::vector<std::string>{code.text});
+      const Rows loaded = Rentals(w);
+      ASSERT_LE(loaded.size(), all.size());
+      for (std::size_t i = 0; i < loaded.size(); ++i) {
+        if (i + 1 < loaded.size()) {
+          EXPECT_EQ(loaded[i], all[i]) << "rental " << i;
+        } else {  // the last one read: its first cells, then empty ones
+          std::size_t cells = 0;
+          while (cells < 5 && loaded[i][cells] == all[i][cells]) ++cells;
+          for (std::size_t c = cells; c < 5; ++c) EXPECT_EQ(loaded[i][c], "") << "cell " << c;
+        }
+      }
+      EXPECT_EQ(ReadFileBytes("data.txt"), file);
+      EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.txt"});
+      // Nothing is left locked: a save goes through at once.
+      errors.Texts.clear();
+      w.BtnSave->Click();
+      EXPECT_TRUE(errors.Texts.empty());
+      WriteFileBytes("data.txt", file);
+      if (HasFailure()) return;
+    }
+  RecordProperty("injections", injected);
+  std::printf("loading data.txt: %d failing calls injected\n", injected);
 }
 
 }  // namespace

@@ -246,20 +246,31 @@ std::vector<int> TForm1::SortedByText(int col, bool descending) {
 
   sortRange(keys.data(), n);
   findRuns(0, n);
-  // The next keys are read in table order, where the texts lie one after another as loaded,
-  // and put in place through where: the position of each row still tied, or -1.
-  std::vector<std::ptrdiff_t> where(n, -1);
+  // Where many rows are still tied, their next keys are read in table order, in which the
+  // texts lie one after another as loaded, and put in place through where: the position of
+  // each row still tied, or -1. A few tied rows are read where they stand, so that a handful of
+  // long equal texts costs their length, not a pass over the table for every piece of it.
+  std::vector<std::ptrdiff_t> where;
   for (std::size_t depth = kBytes; !next.empty(); depth += kBytes) {
     runs.swap(next);
     next.clear();
-    for (const Run& run : runs)
-      for (std::size_t p = run.first; p < run.last; ++p)
-        where[static_cast<std::size_t>(keys[p].row - 2)] = static_cast<std::ptrdiff_t>(p);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (where[i] < 0) continue;
-      setKey(keys[static_cast<std::size_t>(where[i])], Table->Cells(col, static_cast<int>(i) + 2),
-             depth);
-      where[i] = -1;
+    std::size_t tied = 0;
+    for (const Run& run : runs) tied += run.last - run.first;
+    if (tied < n / 8) {
+      for (const Run& run : runs)
+        for (std::size_t p = run.first; p < run.last; ++p)
+          setKey(keys[p], Table->Cells(col, keys[p].row), depth);
+    } else {
+      where.resize(n, -1);
+      for (const Run& run : runs)
+        for (std::size_t p = run.first; p < run.last; ++p)
+          where[static_cast<std::size_t>(keys[p].row - 2)] = static_cast<std::ptrdiff_t>(p);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (where[i] < 0) continue;
+        setKey(keys[static_cast<std::size_t>(where[i])], Table->Cells(col, static_cast<int>(i) + 2),
+               depth);
+        where[i] = -1;
+      }
     }
     for (const Run& run : runs) {
       sortRange(keys.data() + run.first, run.last - run.first);

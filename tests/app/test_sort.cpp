@@ -188,6 +188,12 @@ TEST_F(SortTest, OrdersEachColumnBothWaysKeepingEqualRowsInOrder) {
         "Konstantinopolskaya Al"},
        {3, 1, 0, 2},
        {0, 2, 1, 3}},
+      {"texts of a thousand bytes that differ only at the end",
+       3,
+       {std::string(1000, 'x') + "b", std::string(1000, 'x') + "a", std::string(1000, 'x') + "b",
+        std::string(1000, 'x')},
+       {3, 1, 0, 2},
+       {0, 2, 1, 3}},
       {"equal names keep their order",
        4,
        {"B", "A", "B", "A", "B"},
@@ -292,6 +298,31 @@ TEST_F(SortTest, GivesTheInsertionSortsResultOnRandomTables) {
     }
   }
   EXPECT_TRUE(errors.Texts.empty());
+}
+
+// A few long texts that tie far into them among many short ones: the tied rows are then read
+// where they stand rather than in table order. They differ at bytes on both sides of 15 and 30.
+TEST_F(SortTest, AFewLongTiedTextsAmongManyShortOnes) {
+  std::mt19937 random(31);
+  Rows rows;
+  for (int i = 0; i < 1000; ++i) rows.push_back(RowWith(4, std::to_string(random() % 500), "s"));
+  const std::string stem(45, 'x');
+  for (const int at : {14, 15, 16, 29, 30, 31, 44}) {
+    for (const char c : {'b', 'a', 'b'}) {
+      std::string text = stem;
+      text[static_cast<std::size_t>(at)] = c;
+      rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(random() % rows.size()),
+                  RowWith(4, text, std::to_string(at) + c));
+      rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(random() % rows.size()),
+                  RowWith(4, text.substr(0, static_cast<std::size_t>(at) + 1), "short"));
+    }
+  }
+  for (const bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    Fill(rows);
+    Sort(4, descending);
+    EXPECT_TRUE(Rentals() == ReferenceSort(rows, 4, descending).rows);
+  }
 }
 
 // CompareRows itself: the chosen column and direction, read at each call.

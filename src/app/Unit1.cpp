@@ -42,7 +42,7 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) {
 
   core::TextFile file("data.txt");
   file.Reset();
-  std::string line;
+  std::string_view line;  // a view of the file's buffer, copied into the table at once
   // The end is asked for only before each rental: a short last group still makes a row.
   while (!file.Eof()) {
     const int r = Table->RowCount();

@@ -209,6 +209,7 @@ struct TextFile::Impl {
   // When none is left, the next 64 bytes are looked at.
   std::uint64_t bits = 0;
   std::size_t scanFrom = 0;
+  std::string carry;  // reading: a line that is not in the buffer as it is
 
   ~Impl() { Release(); }
 
@@ -296,10 +297,10 @@ struct TextFile::Impl {
     }
   }
 
-  // The common line, wholly in the buffer and ended by LF or CR LF, is one step through the
-  // mask and one copy; everything else (a line across two reads, a lone CR, Ctrl-Z, the end)
-  // is read by the loop below.
-  void ReadLine(std::string& line) {
+  // The next line, as a view of the buffer or of carry. The common line, wholly in the buffer
+  // and ended by LF or CR LF, is one step through the mask and no copy; everything else (a line
+  // across two reads, a lone CR, Ctrl-Z, the end) is put together in carry by the loop below.
+  void ReadLine(std::string_view& line) {
     if (!atEnd) {
       const char* const base = buffer.get();
       // The LF after the last byte read stops this.
@@ -310,19 +311,20 @@ struct TextFile::Impl {
       const std::size_t at = scanFrom + static_cast<std::size_t>(std::countr_zero(bits));
       if (at < end) {
         if (base[at] == '\n') {
-          line.assign(base + pos, at - pos);
+          line = {base + pos, at - pos};
           Consume(at + 1);
           return;
         }
         if (base[at] == '\r' && at + 1 < end && base[at + 1] == '\n') {
-          line.assign(base + pos, at - pos);
+          line = {base + pos, at - pos};
           Consume(at + 2);
           return;
         }
       }
     }
-    ReadLineSlowly(line);
+    ReadLineSlowly(carry);
     Rescan();
+    line = carry;
   }
 
   void ReadLineSlowly(std::string& line) {
@@ -546,6 +548,13 @@ bool TextFile::Eof() {
 }
 
 void TextFile::ReadLn(std::string& line) {
+  impl_->Expect(FileMode::Input);
+  std::string_view view;
+  impl_->ReadLine(view);
+  line.assign(view);
+}
+
+void TextFile::ReadLn(std::string_view& line) {
   impl_->Expect(FileMode::Input);
   impl_->ReadLine(line);
 }

@@ -37,6 +37,9 @@ class TextFile {
   bool Eof();
   // The next line without its line break; an empty text past the end.
   void ReadLn(std::string& line);
+  // The same as a view of the file's own buffer, valid until the next call on this file: the
+  // load copies each line straight into the table.
+  void ReadLn(std::string_view& line);
   std::string ReadLn();
   // The text's bytes, then CR LF.
   void WriteLn(std::string_view text);

@@ -124,6 +124,14 @@ class ItemHeightDelegate : public QAbstractItemDelegate {
     if (box_->ItemHeight() > 0) size.setHeight(box_->ItemHeight());
     return size;
   }
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    return style_->editorEvent(event, model, option, index);
+  }
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    return style_->helpEvent(event, view, option, index);
+  }
 
  private:
   QAbstractItemDelegate* style_;  // the box's own; the box keeps it alive

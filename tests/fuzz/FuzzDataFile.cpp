@@ -41,8 +41,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// An input that starts with the bytes FF FE and a third byte d is put after lines that fill
+// the reader's buffer (1 MiB) but for d bytes, so that its bytes straddle the place where the
+// reader has to fetch more.
+std::string FileFor(const std::uint8_t* data, std::size_t size) {
+  if (size < 3 || data[0] != 0xFF || data[1] != 0xFE)
+    return std::string(reinterpret_cast<const char*>(data), size);
+  std::size_t left = (std::size_t{1} << 20) - data[2];
+  std::string file;
+  file.reserve(left + size);
+  for (; left >= 1000; left -= 1000) file.append(998, 'f').append("\r\n");
+  if (left >= 2) file.append(left - 2, 'f').append("\r\n");
+  if (left == 1) file += '\n';
+  file.append(reinterpret_cast<const char*>(data) + 3, size - 3);
+  return file;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::string input = FileFor(data, size);
 
   // The reference: rentals as the conventions read them, and their normal form.
   std::vector<std::vector<std::string>> expected;

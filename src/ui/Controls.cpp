@@ -151,12 +151,20 @@ TComboBox::~TComboBox() = default;
 
 void TComboBox::SetItemHeight(int height) {
   itemHeight_ = height;
-  // Set on the view itself, which leaves the style's delegate to the box (QComboBox's own
-  // setter may delete it).
-  QAbstractItemView* list = view();
-  if (dynamic_cast<ItemHeightDelegate*>(list->itemDelegate()) == nullptr)
+  if (heightSet_) view()->doItemsLayout();
+}
+
+void TComboBox::showPopup() {
+  // The open list is made on first use, so the delegate goes in only then. It is set on the
+  // view itself, which leaves the style's delegate to the box (QComboBox's own setter may
+  // delete it).
+  if (itemHeight_ > 0 && !heightSet_) {
+    QAbstractItemView* list = view();
     list->setItemDelegate(new ItemHeightDelegate(list->itemDelegate(), this));
-  list->doItemsLayout();
+    list->doItemsLayout();
+    heightSet_ = true;
+  }
+  QComboBox::showPopup();
 }
 
 bool TComboBox::event(QEvent* e) {

@@ -80,12 +80,15 @@ class TComboBox : public QComboBox, public TObject {
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int height);
 
+  void showPopup() override;
+
  protected:
   bool event(QEvent* event) override;
 
  private:
   std::unique_ptr<TStrings> items_;
-  int itemHeight_ = 0;  // 0: the style's own row height
+  int itemHeight_ = 0;      // 0: the style's own row height
+  bool heightSet_ = false;  // the open list's rows follow itemHeight_
 };
 
 // List box with single selection. ItemIndex is the selected item or -1. OnClick runs only when

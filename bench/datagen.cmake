@@ -14,8 +14,9 @@ if(PROKAT_TESTS AND TARGET prokat_core)
     PROKAT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     PROKAT_DATAGEN="$<TARGET_FILE:prokat_datagen>")
   add_dependencies(test_datagen prokat_datagen)
+  # The test sets its regional settings itself and needs no environment of its own.
   gtest_discover_tests(test_datagen
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LC_ALL=;LANG=C" TIMEOUT 120
+    PROPERTIES TIMEOUT 120
     DISCOVERY_MODE PRE_TEST)
 endif()

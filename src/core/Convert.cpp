@@ -1,6 +1,8 @@
 #include "core/Convert.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -279,8 +281,194 @@ bool ReadMarker(std::string_view text, std::size_t& pos, bool& pm) {
 
 }  // namespace
 
+namespace {
+
+// The fast path of TryStrToDateTime, for the texts DateTimeToStr writes under a short date
+// pattern of two-digit day and month and four-digit year with one-character separators
+// (dd.MM.yyyy, MM/dd/yyyy, yyyy-MM-dd...): fields at fixed places, then nothing or one blank and
+// a 24-hour time H:mm or H:mm:ss with two-digit minutes and seconds. It takes only texts that
+// the general reader reads the same way, and leaves all others (one-digit fields, more blanks,
+// markers...) to it.
+// Kept per thread, without a constructor or destructor to run: no guard on each use.
+struct FixedDatePattern {
+  char format[24];  // the short date pattern and separator this was made for
+  std::size_t formatSize = 0;
+  char separator = 0;
+  bool fixed = false;  // the pattern has the fixed form
+  int dayAt = 0, monthAt = 0, yearAt = 0;
+  // The first 8 bytes of the date: which must be digits, and the separators among them; the
+  // last 2 likewise.
+  std::uint64_t digitMask = 0, sepMask = 0, sepBytes = 0;
+  std::uint16_t digitMask2 = 0, sepMask2 = 0, sepBytes2 = 0;
+};
+
+// Whether p was made for these settings; short patterns compared without a library call.
+bool MadeFor(const FixedDatePattern& p, const TFormatSettings& s) {
+  const std::size_t n = s.ShortDateFormat.size();
+  if (p.separator != s.DateSeparator || p.separator == 0 || p.formatSize != n) return false;
+  const char* a = p.format;
+  const char* b = s.ShortDateFormat.data();
+  if (n < 8 || n > 16) return std::memcmp(a, b, n) == 0;
+  std::uint64_t x[2], y[2];
+  std::memcpy(&x[0], a, 8);
+  std::memcpy(&x[1], a + n - 8, 8);
+  std::memcpy(&y[0], b, 8);
+  std::memcpy(&y[1], b + n - 8, 8);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
+FixedDatePattern MakePattern(const TFormatSettings& s) {
+  FixedDatePattern p;
+  const std::string_view date = s.ShortDateFormat;
+  // A pattern too long to keep here is never of the fixed form (10 characters), and is kept
+  // as its first characters with a separator of 0, which nothing matches: made anew each time.
+  p.formatSize = std::min(date.size(), sizeof p.format);
+  std::memcpy(p.format, date.data(), p.formatSize);
+  if (date.size() > sizeof p.format) return p;
+  p.separator = s.DateSeparator;
+  char shape[10];  // 'd' for a digit, else the separator
+  int at = 0, fields = 0, seps = 0;
+  bool day = false, month = false, year = false;
+  for (std::size_t i = 0; i < date.size();) {
+    const char c = date[i];
+    const std::size_t run = RunLength(date, i);
+    i += run;
+    const bool field = c == 'd' || c == 'M' || c == 'y';
+    if (field != (fields == seps)) return p;  // fields and separators take turns, a field first
+    const int width = c == 'y' ? 4 : field ? 2 : 1;
+    if (at + width > 10) return p;
+    if (field) {
+      bool& seen = c == 'd' ? day : c == 'M' ? month : year;
+      if (seen) return p;
+      seen = true;
+      (c == 'd' ? p.dayAt : c == 'M' ? p.monthAt : p.yearAt) = at;
+      for (int k = 0; k < width; ++k) shape[at + k] = 'd';
+      ++fields;
+    } else {
+      if (run != 1 || c == ' ' || seps == 2) return p;
+      shape[at] = c == '/' ? s.DateSeparator : c;
+      ++seps;
+    }
+    at += width;
+  }
+  if (!day || !month || !year || seps != 2) return p;
+  for (int k = 0; k < 10; ++k) {
+    const bool digit = shape[k] == 'd';
+    const auto byte = static_cast<unsigned char>(shape[k]);
+    if (k < 8) {
+      const int shift = 8 * k;
+      (digit ? p.digitMask : p.sepMask) |= std::uint64_t{0xFF} << shift;
+      if (!digit) p.sepBytes |= std::uint64_t{byte} << shift;
+    } else {
+      const int shift = 8 * (k - 8);
+      (digit ? p.digitMask2 : p.sepMask2) |= static_cast<std::uint16_t>(0xFF << shift);
+      if (!digit) p.sepBytes2 |= static_cast<std::uint16_t>(byte << shift);
+    }
+  }
+  p.fixed = true;
+  return p;
+}
+
+const FixedDatePattern& PatternOf(const TFormatSettings& s) {
+  thread_local FixedDatePattern p;
+  if (!MadeFor(p, s)) p = MakePattern(s);
+  return p;
+}
+
+// Whether every byte of w under mask is a decimal digit.
+template <typename T>
+bool Digits(T w, T mask) {
+  constexpr T kOnes = static_cast<T>(~T{0}) / 0xFF;
+  const T x = w ^ static_cast<T>(kOnes * '0');  // digits become 0 to 9
+  // A byte of 10 or more gets its top bit from adding 0x76, one of 0x80 or more has it already.
+  const T high = static_cast<T>(((x & static_cast<T>(kOnes * 0x7F)) + kOnes * 0x76) | x);
+  return (high & mask & static_cast<T>(kOnes * 0x80)) == 0;
+}
+
+bool Digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+int Two(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// True when decided (value set, or good false for a refused text); false when the general
+// reader must decide.
+bool TryFixedDateTime(const TFormatSettings& s, std::string_view text, TDateTime& value,
+                      bool& good) {
+  const std::size_t n = text.size();
+  if (n != 10 && (n < 15 || n > 19)) return false;
+  const FixedDatePattern& p = PatternOf(s);
+  if (!p.fixed) return false;
+  const char* t = text.data();
+  std::uint64_t w;
+  std::uint16_t w2;
+  std::memcpy(&w, t, 8);
+  std::memcpy(&w2, t + 8, 2);
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (!Digits(w, p.digitMask) || !Digits(w2, p.digitMask2) || (w & p.sepMask) != p.sepBytes ||
+      (w2 & p.sepMask2) != p.sepBytes2)
+    return false;
+  // The day-month-year order at 0, 3 and 6 is read at constant places.
+  const bool dmy = p.dayAt == 0 && p.monthAt == 3;
+  const int day = dmy ? Two(t) : Two(t + p.dayAt);
+  const int month = dmy ? Two(t + 3) : Two(t + p.monthAt);
+  const int year =
+      dmy ? Two(t + 6) * 100 + Two(t + 8) : Two(t + p.yearAt) * 100 + Two(t + p.yearAt + 2);
+  int hour = 0, minute = 0, second = 0;
+  if (n > 10) {
+    // One blank, then H or HH; a regional marker there would not start with a digit.
+    if (t[10] != ' ' || !Digit(t[11])) return false;
+    const std::string_view am = s.TimeAMString, pm = s.TimePMString;
+    if ((!am.empty() && Digit(am[0])) || (!pm.empty() && Digit(pm[0]))) return false;
+    // One or two digits, chosen without a branch: the hours of a register are both kinds.
+    const bool twoDigits = Digit(t[12]);
+    hour = twoDigits ? Two(t + 11) : t[11] - '0';
+    std::size_t pos = twoDigits ? 13 : 12;
+    // Then :mm, and :ss or the end.
+    const char sep = s.TimeSeparator;
+    if (pos + 3 > n || t[pos] != sep || !Digit(t[pos + 1]) || !Digit(t[pos + 2])) return false;
+    minute = Two(t + pos + 1);
+    pos += 3;
+    if (pos < n) {
+      if (pos + 3 != n || t[pos] != sep || !Digit(t[pos + 1]) || !Digit(t[pos + 2])) return false;
+      second = Two(t + pos + 1);
+    }
+  }
+  if (month < 1 || month > 12 || year < MinYear || year > MaxYear || hour > 23 || minute > 59 ||
+      second > 59) {
+    good = false;
+    return true;
+  }
+  // IsValidDate and EncodeDateTime without their calls, and the first day of the month and
+  // its length from a small cache: the dates of a register lie within a few years.
+  struct Month {
+    int key = 0;  // year * 16 + month; 0 for nothing yet
+    std::int64_t firstDay = 0;
+    int days = 0;
+  };
+  thread_local Month cache[64];
+  const int key = year * 16 + month;
+  Month& m = cache[key & 63];
+  if (m.key != key) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    // Days from 0001-01-01 (as DateUtils counts them), the year taken from 1 March.
+    const int y = year - (month <= 2);  // 0 to 9999: no eras needed
+    const int mp = month > 2 ? month - 3 : month + 9;
+    m.firstDay = std::int64_t{y} * 365 + y / 4 - y / 100 + y / 400 + (153 * mp + 2) / 5 - 306;
+    m.days = month == 2 && leap ? 29 : kDays[month - 1];
+    m.key = key;
+  }
+  good = day >= 1 && day <= m.days;
+  if (good)
+    value = TDateTime{(m.firstDay + day - 1) * 86'400'000 +
+                      ((hour * 60 + minute) * 60 + second) * 1000};
+  return true;
+}
+
+}  // namespace
+
 bool TryStrToDateTime(std::string_view text, TDateTime& value) {
   const TFormatSettings& s = FormatSettings();
+  bool good = false;
+  if (TryFixedDateTime(s, text, value, good)) return good;
   std::size_t pos = 0;
   SkipBlanks(text, pos);
 

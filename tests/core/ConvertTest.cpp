@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -277,6 +278,76 @@ TEST_F(ConvertTest, EveryWriterOutputReadsBack) {
       EXPECT_EQ(back, t) << locale << ": " << text;
     }
   }
+}
+
+// Dates with two-digit day and month and four-digit year are read at fixed places, with their
+// own calendar arithmetic: every such text gives what the calendar functions give for its
+// numbers, or is refused where they refuse them, under each order of the fields.
+TEST_F(ConvertTest, FixedPlaceDatesAgreeWithTheCalendar) {
+  enum Order { DayMonthYear, MonthDayYear, YearMonthDay };
+  const struct {
+    const char* pattern;
+    char separator;
+    Order order;
+  } patterns[] = {
+      {"dd.MM.yyyy", '.', DayMonthYear},
+      {"MM/dd/yyyy", '/', MonthDayYear},
+      {"yyyy-MM-dd", '-', YearMonthDay},
+  };
+  const auto digits = [](int value, int width) {
+    std::string text = std::to_string(value);
+    return std::string(static_cast<std::size_t>(std::max(width - static_cast<int>(text.size()), 0)),
+                       '0') +
+           text;
+  };
+  const int years[] = {0, 1, 4, 99, 100, 400, 1600, 1900, 2000, 2015, 2016, 2100, 9999};
+  const int days[] = {0, 1, 9, 10, 28, 29, 30, 31, 32, 99};
+  const struct {
+    const char* text;
+    int hour, minute, second;
+  } times[] = {{"", 0, 0, 0},
+               {" 0:00", 0, 0, 0},
+               {" 9:05", 9, 5, 0},
+               {" 09:05:03", 9, 5, 3},
+               {" 23:59:59", 23, 59, 59},
+               {" 24:00:00", 24, 0, 0},
+               {" 12:60", 12, 60, 0},
+               {" 12:00:60", 12, 0, 60},
+               {" 7:5:9", 7, 5, 9},
+               {" 15:44:26", 15, 44, 26}};
+  for (const auto& p : patterns) {
+    TFormatSettings s;
+    s.ShortDateFormat = p.pattern;
+    s.DateSeparator = p.separator;
+    SetFormatSettings(s);
+    for (const int year : years)
+      for (int month = 0; month <= 13; ++month)
+        for (const int day : days)
+          for (const auto& t : times) {
+            const std::string d = digits(day, 2), m = digits(month, 2), y = digits(year, 4);
+            const std::string sep(1, p.separator);
+            const std::string date = p.order == DayMonthYear   ? d + sep + m + sep + y
+                                     : p.order == MonthDayYear ? m + sep + d + sep + y
+                                                               : y + sep + m + sep + d;
+            const std::string text = date + t.text;
+            const bool valid =
+                IsValidDate(year, month, day) && IsValidTime(t.hour, t.minute, t.second, 0);
+            TDateTime value{77};
+            ASSERT_EQ(TryStrToDateTime(text, value), valid) << p.pattern << ": " << text;
+            EXPECT_EQ(value, valid ? EncodeDateTime(year, month, day, t.hour, t.minute, t.second, 0)
+                                   : TDateTime{77})
+                << p.pattern << ": " << text;
+          }
+  }
+  // Texts that only look fixed go the general way, which reads them in its own manner.
+  SetFormatSettings(LocaleFormatSettings("ru_RU.UTF-8"));
+  EXPECT_EQ(StrToDateTime("19.06.2015 "), At(2015, 6, 19));
+  EXPECT_EQ(StrToDateTime("19.06.2015  9:05"), At(2015, 6, 19, 9, 5, 0));
+  EXPECT_EQ(StrToDateTime("19.06.2015 9:05 "), At(2015, 6, 19, 9, 5, 0));
+  TDateTime value;
+  EXPECT_FALSE(TryStrToDateTime("19.06.2015 9", value));
+  EXPECT_FALSE(TryStrToDateTime("19.06.2015 123:00", value));
+  EXPECT_FALSE(TryStrToDateTime("19.06.2015 9:05:031", value));
 }
 
 TEST_F(ConvertTest, OneSecondBeforeMidnightIsBeforeMidnight) {

@@ -201,16 +201,13 @@ struct TextFile::Impl {
   std::string target;  // writing: the file replaced at Close (symbolic links followed)
   std::string temp;    // writing: the temporary file beside it, while it exists
   std::unique_ptr<char[]> buffer;
-  std::size_t pos = 0;   // reading: next byte; writing: bytes buffered
-  std::size_t end = 0;   // reading: bytes in the buffer
+  std::size_t pos = 0;   // writing: bytes buffered
+  Cursor& c;             // reading: where in the buffer (TextFile's, for its inline paths)
   bool drained = false;  // reading: read() reported the end
   bool atEnd = false;    // reading: the end was met, or Ctrl-Z where it was tested
-  // Reading: the LF, CR and Ctrl-Z bytes among the 64 from scanFrom, those before pos cleared.
-  // When none is left, the next 64 bytes are looked at.
-  std::uint64_t bits = 0;
-  std::size_t scanFrom = 0;
-  std::string carry;  // reading: a line that is not in the buffer as it is
+  std::string carry;     // reading: a line that is not in the buffer as it is
 
+  explicit Impl(Cursor& cursor) : c(cursor) {}
   ~Impl() { Release(); }
 
   // Gives everything up: closes the descriptors, which drops the locks, and removes an
@@ -223,6 +220,8 @@ struct TextFile::Impl {
     fd = lockFd = -1;
     temp.clear();
     mode = FileMode::Closed;
+    c.bits = 0;
+    c.reading = false;
     errno = saved;
   }
 
@@ -251,8 +250,8 @@ struct TextFile::Impl {
   // Reading: the bytes in the buffer are followed by a LF and zeros (kPadding), which end every
   // search for a line break there.
   void MarkEnd() {
-    buffer[end] = '\n';
-    std::memset(buffer.get() + end + 1, 0, kPadding - 1);
+    buffer[c.end] = '\n';
+    std::memset(buffer.get() + c.end + 1, 0, kPadding - 1);
   }
 
   // Reading: refills the buffer; false when no byte is left.
@@ -260,8 +259,8 @@ struct TextFile::Impl {
     if (drained) return false;
     const ssize_t got = sys::Read(fd, buffer.get(), kBufferSize);
     if (got < 0) Fail(errno);
-    pos = 0;
-    end = static_cast<std::size_t>(got);
+    c.pos = 0;
+    c.end = static_cast<std::size_t>(got);
     MarkEnd();
     if (got == 0) drained = true;
     return got > 0;
@@ -269,61 +268,38 @@ struct TextFile::Impl {
 
   void SkipRestOfLine() {
     for (;;) {
-      if (pos == end && !Fill()) return;
-      const char* start = buffer.get() + pos;
-      const char* lf = static_cast<const char*>(std::memchr(start, '\n', end - pos));
+      if (c.pos == c.end && !Fill()) return;
+      const char* start = buffer.get() + c.pos;
+      const char* lf = static_cast<const char*>(std::memchr(start, '\n', c.end - c.pos));
       if (lf) {
-        pos = static_cast<std::size_t>(lf - buffer.get()) + 1;
+        c.pos = static_cast<std::size_t>(lf - buffer.get()) + 1;
         return;
       }
-      pos = end;
+      c.pos = c.end;
     }
   }
 
-  // The next line break from pos is looked at afresh (after the buffer or pos changed).
-  void Rescan() {
-    bits = 0;
-    scanFrom = pos - 64;  // wraps around below 64; the next step adds 64 again
-  }
-
-  // pos moves on to next, past the line breaks found so far.
-  void Consume(std::size_t next) {
-    pos = next;
-    const std::size_t k = pos - scanFrom;
-    if (k < 64) {
-      bits &= ~std::uint64_t{0} << k;
-    } else {
-      Rescan();
-    }
+  void SetAtEnd() {
+    atEnd = true;
+    c.bits = 0;
+    c.reading = false;
   }
 
   // The next line, as a view of the buffer or of carry. The common line, wholly in the buffer
-  // and ended by LF or CR LF, is one step through the mask and no copy; everything else (a line
-  // across two reads, a lone CR, Ctrl-Z, the end) is put together in carry by the loop below.
+  // and ended by LF or CR LF, is a step through the mask and no copy (TextFile::ReadLn takes it
+  // inline while the mask lasts); everything else (a line across two reads, a lone CR, Ctrl-Z,
+  // the end) is put together in carry by the loop below.
   void ReadLine(std::string_view& line) {
     if (!atEnd) {
-      const char* const base = buffer.get();
       // The LF after the last byte read stops this.
-      while (bits == 0) {
-        scanFrom += 64;
-        bits = SpecialBits(base + scanFrom);
+      while (c.bits == 0) {
+        c.scanFrom += 64;
+        c.bits = SpecialBits(c.base + c.scanFrom);
       }
-      const std::size_t at = scanFrom + static_cast<std::size_t>(std::countr_zero(bits));
-      if (at < end) {
-        if (base[at] == '\n') {
-          line = {base + pos, at - pos};
-          Consume(at + 1);
-          return;
-        }
-        if (base[at] == '\r' && at + 1 < end && base[at + 1] == '\n') {
-          line = {base + pos, at - pos};
-          Consume(at + 2);
-          return;
-        }
-      }
+      if (c.Next(line)) return;
     }
     ReadLineSlowly(carry);
-    Rescan();
+    c.Rescan();
     line = carry;
   }
 
@@ -332,28 +308,28 @@ struct TextFile::Impl {
     if (atEnd) return;
     // One pass over the bytes, stopping only at LF, CR and Ctrl-Z.
     for (;;) {
-      if (pos == end && !Fill()) return;
+      if (c.pos == c.end && !Fill()) return;
       const char* const base = buffer.get();
-      const char* const stop = base + end;
-      const char* const from = base + pos;
+      const char* const stop = base + c.end;
+      const char* const from = base + c.pos;
       const char* q = from;
       while (*q != '\n' && *q != '\r' && *q != kCtrlZ) ++q;  // the LF after the bytes stops it
       line.append(from, static_cast<std::size_t>(q - from));
       if (q == stop) {
-        pos = end;
+        c.pos = c.end;
         continue;
       }
-      pos = static_cast<std::size_t>(q - base);
+      c.pos = static_cast<std::size_t>(q - base);
       if (*q == '\n') {
-        ++pos;
+        ++c.pos;
         return;
       }
       if (*q == '\r') {  // dropped, whether a LF follows or not
         if (q + 1 < stop && q[1] == '\n') {
-          pos += 2;
+          c.pos += 2;
           return;
         }
-        ++pos;
+        ++c.pos;
         continue;
       }
       // Ctrl-Z inside a line ends its text; the rest up to the line break is skipped.
@@ -364,11 +340,14 @@ struct TextFile::Impl {
 
   bool AtEnd() {
     if (atEnd) return true;
-    if (pos == end) {
-      if (!Fill()) return atEnd = true;
-      Rescan();
+    if (c.pos == c.end) {
+      if (!Fill()) {
+        SetAtEnd();
+        return true;
+      }
+      c.Rescan();
     }
-    if (buffer[pos] == kCtrlZ) atEnd = true;
+    if (buffer[c.pos] == kCtrlZ) SetAtEnd();
     return atEnd;
   }
 
@@ -413,10 +392,12 @@ struct TextFile::Impl {
     if (S_ISDIR(st.st_mode)) Fail(EISDIR);
     if (sys::Flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errno);
     EnsureBuffer();
-    pos = end = 0;
+    c.base = buffer.get();
+    c.pos = c.end = 0;
     MarkEnd();
     drained = atEnd = false;
-    Rescan();
+    c.Rescan();
+    c.reading = true;
     mode = FileMode::Input;
   }
 
@@ -521,7 +502,7 @@ struct TextFile::Impl {
   }
 };
 
-TextFile::TextFile() : impl_(std::make_unique<Impl>()) {}
+TextFile::TextFile() : impl_(std::make_unique<Impl>(cursor_)) {}
 
 TextFile::TextFile(std::string name) : TextFile() { impl_->name = std::move(name); }
 
@@ -542,19 +523,18 @@ void TextFile::Rewrite() {
   impl_->OpenForWriting();
 }
 
-bool TextFile::Eof() {
+bool TextFile::EofSlowly() {
   impl_->Expect(FileMode::Input);
   return impl_->AtEnd();
 }
 
 void TextFile::ReadLn(std::string& line) {
-  impl_->Expect(FileMode::Input);
   std::string_view view;
-  impl_->ReadLine(view);
+  ReadLn(view);
   line.assign(view);
 }
 
-void TextFile::ReadLn(std::string_view& line) {
+void TextFile::ReadLnSlowly(std::string_view& line) {
   impl_->Expect(FileMode::Input);
   impl_->ReadLine(line);
 }

@@ -14,6 +14,9 @@
 // Every failure raises EInOutError and releases the file first (RAII): the handler that failed
 // need not close it. Reset and Rewrite close a file that is still open; Close on a closed file
 // does nothing; reading or writing a file not open that way raises 103, 104 or 105.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,12 +37,18 @@ class TextFile {
   // Opens for writing; the target is replaced by what is written once Close succeeds.
   void Rewrite();
   // True when no byte is left or the next byte is Ctrl-Z (byte 26).
-  bool Eof();
+  bool Eof() {
+    if (cursor_.reading && cursor_.pos < cursor_.end && cursor_.base[cursor_.pos] != 26)
+      return false;
+    return EofSlowly();
+  }
   // The next line without its line break; an empty text past the end.
   void ReadLn(std::string& line);
   // The same as a view of the file's own buffer, valid until the next call on this file: the
   // load copies each line straight into the table.
-  void ReadLn(std::string_view& line);
+  void ReadLn(std::string_view& line) {
+    if (!cursor_.Next(line)) ReadLnSlowly(line);
+  }
   std::string ReadLn();
   // The text's bytes, then CR LF.
   void WriteLn(std::string_view text);
@@ -49,6 +58,46 @@ class TextFile {
 
  private:
   struct Impl;
+
+  // The reading position, here so that the common cases are read inline: a line wholly in the
+  // buffer and ended by LF or CR LF, and the answer "not at the end".
+  struct Cursor {
+    const char* base = nullptr;  // the buffer
+    std::size_t pos = 0;         // the next byte
+    std::size_t end = 0;         // the bytes read into the buffer
+    // The LF, CR and Ctrl-Z bytes among the 64 from scanFrom, those before pos cleared; 0 when
+    // not reading, at the end, or when the next 64 bytes are to be looked at.
+    std::uint64_t bits = 0;
+    std::size_t scanFrom = 0;
+    bool reading = false;  // open for reading and not at the end
+
+    // The next line break from pos is looked at afresh.
+    void Rescan() {
+      bits = 0;
+      scanFrom = pos - 64;  // wraps around below 64; the next step adds 64 again
+    }
+    // The next line when the mask holds its break; false leaves everything as it was.
+    bool Next(std::string_view& line) {
+      if (bits == 0) return false;
+      const std::size_t at = scanFrom + static_cast<std::size_t>(std::countr_zero(bits));
+      if (at >= end) return false;
+      const bool lf = base[at] == '\n';
+      if (!lf && !(base[at] == '\r' && at + 1 < end && base[at + 1] == '\n')) return false;
+      line = {base + pos, at - pos};
+      pos = at + (lf ? 1 : 2);
+      const std::size_t k = pos - scanFrom;
+      if (k < 64)
+        bits &= ~std::uint64_t{0} << k;
+      else
+        Rescan();
+      return true;
+    }
+  };
+
+  bool EofSlowly();
+  void ReadLnSlowly(std::string_view& line);
+
+  Cursor cursor_;
   std::unique_ptr<Impl> impl_;
 };
 

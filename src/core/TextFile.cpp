@@ -201,8 +201,7 @@ struct TextFile::Impl {
   std::string target;  // writing: the file replaced at Close (symbolic links followed)
   std::string temp;    // writing: the temporary file beside it, while it exists
   std::unique_ptr<char[]> buffer;
-  std::size_t pos = 0;   // writing: bytes buffered
-  Cursor& c;             // reading: where in the buffer (TextFile's, for its inline paths)
+  Cursor& c;             // where in the buffer (TextFile's, for its inline paths)
   bool drained = false;  // reading: read() reported the end
   bool atEnd = false;    // reading: the end was met, or Ctrl-Z where it was tested
   std::string carry;     // reading: a line that is not in the buffer as it is
@@ -222,6 +221,8 @@ struct TextFile::Impl {
     mode = FileMode::Closed;
     c.bits = 0;
     c.reading = false;
+    c.out = nullptr;
+    c.outPos = c.outEnd = 0;
     errno = saved;
   }
 
@@ -362,22 +363,22 @@ struct TextFile::Impl {
   }
 
   void Flush() {
-    WriteAll(buffer.get(), pos);
-    pos = 0;
+    WriteAll(buffer.get(), c.outPos);
+    c.outPos = 0;
   }
 
   void WriteLine(std::string_view text) {
-    if (pos + text.size() + 2 > kBufferSize) {
+    if (c.outPos + text.size() + 2 > kBufferSize) {
       Flush();
       if (text.size() + 2 > kBufferSize) {
         WriteAll(text.data(), text.size());
         text = {};
       }
     }
-    if (!text.empty()) std::memcpy(buffer.get() + pos, text.data(), text.size());
-    pos += text.size();
-    buffer[pos++] = '\r';
-    buffer[pos++] = '\n';
+    if (!text.empty()) std::memcpy(buffer.get() + c.outPos, text.data(), text.size());
+    c.outPos += text.size();
+    buffer[c.outPos++] = '\r';
+    buffer[c.outPos++] = '\n';
   }
 
   void OpenForReading() {
@@ -469,7 +470,9 @@ struct TextFile::Impl {
       if (geteuid() == 0) (void)!::fchown(fd, st.st_uid, st.st_gid);
     }
     EnsureBuffer();
-    pos = 0;
+    c.out = buffer.get();
+    c.outPos = 0;
+    c.outEnd = kBufferSize;
     mode = FileMode::Output;
   }
 
@@ -545,7 +548,7 @@ std::string TextFile::ReadLn() {
   return line;
 }
 
-void TextFile::WriteLn(std::string_view text) {
+void TextFile::WriteLnSlowly(std::string_view text) {
   impl_->Expect(FileMode::Output);
   impl_->WriteLine(text);
 }

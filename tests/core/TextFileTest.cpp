@@ -233,9 +233,9 @@ TEST(TextFileTest, ManyShortLinesReadInOrder) {
   EXPECT_EQ(ReadLines("data.txt"), lines);
 }
 
-// The reader looks for line breaks 64 bytes at a time and reads the file 1 MiB at a time: lines
-// of every length up to a few windows, their breaks, lone CRs and Ctrl-Z at every offset in a
-// window and across the reads' ends.
+// The reader looks for line breaks 64 bytes at a time and reads the file 1 MiB at a time, the
+// writer copies short lines by fixed-size moves: lines of every length up to a few windows,
+// their breaks, lone CRs and Ctrl-Z at every offset in a window and across the buffer's ends.
 TEST(TextFileTest, LinesOfEveryLengthAndEveryBreakAtAnyOffset) {
   Lines lines;
   std::string bytes;
@@ -251,6 +251,12 @@ TEST(TextFileTest, LinesOfEveryLengthAndEveryBreakAtAnyOffset) {
   }
   WriteFileBytes("data.txt", bytes);
   EXPECT_EQ(ReadLines("data.txt"), lines);
+
+  // Written back: each line then CR LF, also across the ends of the writer's buffer.
+  WriteLines("data.txt", lines);
+  std::string saved;
+  for (const auto& line : lines) saved += line + "\r\n";
+  EXPECT_EQ(ReadFileBytes("data.txt"), saved);
 }
 
 TEST(TextFileTest, WritingPutsCrLfAfterEveryLineAndReplacesTheFileAtClose) {

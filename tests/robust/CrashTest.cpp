@@ -74,13 +74,17 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
       const std::filesystem::path folder = "copy" + std::to_string(w);
       std::filesystem::create_directory(folder);
       std::mt19937 random(20150619u + static_cast<unsigned>(w));
+      long long paceUs = saveUs;
       while (Clock::now() < deadline && rounds.load() < kWanted) {
         WriteFileBytes((folder / "data.txt").c_str(), oldFile);
         Child copy({"save", "0"}, folder.string());
         std::string line;
-        // One kill in ten lands while the copy starts and loads; the rest spread over two
-        // saves' time after loading, which the copy spends saving back to back.
-        if (random() % 10 == 0) {
+        // One kill in ten lands while the copy starts and loads. The others come after it has
+        // loaded, half of them after its first save too, at a random moment within one save's
+        // time: the copy saves back to back, so each lands somewhere in a save. The time of a
+        // save is taken afresh from the copy's own pace, which a busy machine slows down.
+        const auto choice = static_cast<unsigned>(random() % 20);
+        if (choice < 2) {
           ++duringLoad;
           std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
         } else {
@@ -88,8 +92,17 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
             fail("the copy did not load: " + line);
             return;
           }
+          if (choice % 2 == 0) {
+            const auto start = Clock::now();
+            if (!copy.ReadLine(line, 60s) || line != "ok") {
+              fail("the copy did not save: " + line);
+              return;
+            }
+            paceUs =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+          }
           std::this_thread::sleep_for(
-              std::chrono::microseconds(random() % static_cast<unsigned>(2 * saveUs + 1)));
+              std::chrono::microseconds(random() % static_cast<unsigned>(paceUs + 1)));
         }
         copy.Kill();
         const int status = copy.Wait();

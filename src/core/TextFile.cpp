@@ -165,9 +165,10 @@ bool IsValidName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos && name.back() != '/';
 }
 
-// Which of the 64 bytes from p are LF, CR or Ctrl-Z: bit i for p[i]. The reader finds its line
-// breaks 64 bytes at a time and then takes them from the mask one by one: a search per line,
-// however fast, costs a mispredicted branch per line on lines of uneven length.
+// Which of the 64 bytes from p are LF, CR or Ctrl-Z: bit i for p[i]. The reader marks the line
+// breaks of a whole buffer as it fills it and then takes them from the masks one by one: a
+// search per line, however fast, costs a mispredicted branch per line on lines of uneven
+// length, and a call.
 std::uint64_t SpecialBits(const char* p) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
@@ -201,10 +202,11 @@ struct TextFile::Impl {
   std::string target;  // writing: the file replaced at Close (symbolic links followed)
   std::string temp;    // writing: the temporary file beside it, while it exists
   std::unique_ptr<char[]> buffer;
-  Cursor& c;             // where in the buffer (TextFile's, for its inline paths)
-  bool drained = false;  // reading: read() reported the end
-  bool atEnd = false;    // reading: the end was met, or Ctrl-Z where it was tested
-  std::string carry;     // reading: a line that is not in the buffer as it is
+  std::unique_ptr<std::uint64_t[]> masks;  // reading: see Cursor
+  Cursor& c;                               // where in the buffer (TextFile's, for its inline paths)
+  bool drained = false;                    // reading: read() reported the end
+  bool atEnd = false;  // reading: the end was met, or Ctrl-Z where it was tested
+  std::string carry;   // reading: a line that is not in the buffer as it is
 
   explicit Impl(Cursor& cursor) : c(cursor) {}
   ~Impl() { Release(); }
@@ -246,13 +248,16 @@ struct TextFile::Impl {
 
   void EnsureBuffer() {
     if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize + kPadding);
+    if (!masks) masks = std::make_unique_for_overwrite<std::uint64_t[]>(kBufferSize / 64 + 1);
   }
 
   // Reading: the bytes in the buffer are followed by a LF and zeros (kPadding), which end every
   // search for a line break there.
+  // Then the masks of the line breaks, up to that LF.
   void MarkEnd() {
     buffer[c.end] = '\n';
     std::memset(buffer.get() + c.end + 1, 0, kPadding - 1);
+    for (std::size_t k = 0; k <= c.end / 64; ++k) masks[k] = SpecialBits(buffer.get() + 64 * k);
   }
 
   // Reading: refills the buffer; false when no byte is left.
@@ -287,18 +292,11 @@ struct TextFile::Impl {
   }
 
   // The next line, as a view of the buffer or of carry. The common line, wholly in the buffer
-  // and ended by LF or CR LF, is a step through the mask and no copy (TextFile::ReadLn takes it
-  // inline while the mask lasts); everything else (a line across two reads, a lone CR, Ctrl-Z,
-  // the end) is put together in carry by the loop below.
+  // and ended by LF or CR LF, is a step through the masks and no copy, which TextFile::ReadLn
+  // takes inline; everything else (a line across two reads, a lone CR, Ctrl-Z, the end) is put
+  // together in carry by the loop below.
   void ReadLine(std::string_view& line) {
-    if (!atEnd) {
-      // The LF after the last byte read stops this.
-      while (c.bits == 0) {
-        c.scanFrom += 64;
-        c.bits = SpecialBits(c.base + c.scanFrom);
-      }
-      if (c.Next(line)) return;
-    }
+    if (c.Next(line)) return;
     ReadLineSlowly(carry);
     c.Rescan();
     line = carry;
@@ -394,6 +392,7 @@ struct TextFile::Impl {
     if (sys::Flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errno);
     EnsureBuffer();
     c.base = buffer.get();
+    c.masks = masks.get();
     c.pos = c.end = 0;
     MarkEnd();
     drained = atEnd = false;

@@ -77,8 +77,10 @@ class TextFile {
     const char* base = nullptr;  // the buffer
     std::size_t pos = 0;         // the next byte
     std::size_t end = 0;         // the bytes read into the buffer
-    // The LF, CR and Ctrl-Z bytes among the 64 from scanFrom, those before pos cleared; 0 when
-    // not reading, at the end, or when the next 64 bytes are to be looked at.
+    // The LF, CR and Ctrl-Z bytes of the buffer, bit i of masks[k] for byte 64 k + i, worked
+    // out as the buffer is filled; bits is masks[scanFrom / 64] with the bytes before pos
+    // cleared.
+    const std::uint64_t* masks = nullptr;
     std::uint64_t bits = 0;
     std::size_t scanFrom = 0;
     bool reading = false;  // open for reading and not at the end
@@ -87,14 +89,19 @@ class TextFile {
     std::size_t outPos = 0;
     std::size_t outEnd = 0;
 
-    // The next line break from pos is looked at afresh.
+    // After pos moved anywhere.
     void Rescan() {
-      bits = 0;
-      scanFrom = pos - 64;  // wraps around below 64; the next step adds 64 again
+      scanFrom = pos & ~std::size_t{63};
+      bits = masks[pos >> 6] & (~std::uint64_t{0} << (pos & 63));
     }
-    // The next line when the mask holds its break; false leaves everything as it was.
+    // The next line when it is wholly in the buffer and ended by LF or CR LF; otherwise false,
+    // and the position stays where it was.
     bool Next(std::string_view& line) {
-      if (bits == 0) return false;
+      if (!reading) return false;
+      while (bits == 0) {  // the LF after the last byte read stops this
+        scanFrom += 64;
+        bits = masks[scanFrom >> 6];
+      }
       const std::size_t at = scanFrom + static_cast<std::size_t>(std::countr_zero(bits));
       if (at >= end) return false;
       const bool lf = base[at] == '\n';

@@ -27,6 +27,9 @@ extern std::atomic<FaultHook> faultHook;
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// Reading fills a quarter of it at a time, which stays in the second-level cache while its
+// lines are taken out.
+constexpr std::size_t kReadSize = std::size_t{1} << 18;
 // Room after the bytes read: the LF that ends every search for a line break, then the 63 bytes
 // that the last mask (SpecialBits) may read past it.
 constexpr std::size_t kPadding = 64;
@@ -263,7 +266,7 @@ struct TextFile::Impl {
   // Reading: refills the buffer; false when no byte is left.
   bool Fill() {
     if (drained) return false;
-    const ssize_t got = sys::Read(fd, buffer.get(), kBufferSize);
+    const ssize_t got = sys::Read(fd, buffer.get(), kReadSize);
     if (got < 0) Fail(errno);
     c.pos = 0;
     c.end = static_cast<std::size_t>(got);

@@ -291,7 +291,7 @@ namespace {
 // markers...) to it.
 // Kept per thread, without a constructor or destructor to run: no guard on each use.
 struct FixedDatePattern {
-  char format[24];  // the short date pattern and separator this was made for
+  char format[24] = {};  // the short date pattern and separator this was made for
   std::size_t formatSize = 0;
   char separator = 0;
   bool fixed = false;  // the pattern has the fixed form
@@ -465,10 +465,11 @@ bool TryFixedDateTime(const TFormatSettings& s, std::string_view text, TDateTime
 
 }  // namespace
 
-bool TryStrToDateTime(std::string_view text, TDateTime& value) {
-  const TFormatSettings& s = FormatSettings();
-  bool good = false;
-  if (TryFixedDateTime(s, text, value, good)) return good;
+namespace {
+
+// The general reader, kept out of line so that the fixed-place path stays small.
+[[gnu::noinline]] bool TryAnyDateTime(const TFormatSettings& s, std::string_view text,
+                                      TDateTime& value) {
   std::size_t pos = 0;
   SkipBlanks(text, pos);
 
@@ -529,6 +530,15 @@ bool TryStrToDateTime(std::string_view text, TDateTime& value) {
   }
   value = EncodeDateTime(year, month, day, hour, minute, second, 0);
   return true;
+}
+
+}  // namespace
+
+bool TryStrToDateTime(std::string_view text, TDateTime& value) {
+  const TFormatSettings& s = FormatSettings();
+  bool good = false;
+  if (TryFixedDateTime(s, text, value, good)) return good;
+  return TryAnyDateTime(s, text, value);
 }
 
 TDateTime StrToDateTime(std::string_view text) {

@@ -4,6 +4,7 @@
 // a last line without a break is read in full, a Ctrl-Z inside a line ends its text and the
 // rest up to the next LF is skipped, and where a reader asks for the end, no byte left or a
 // Ctrl-Z next is the end. Reading past the end gives empty texts.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -18,15 +19,18 @@ class LineModel {
   std::string ReadLn() {
     std::string text;
     while (pos_ < bytes_.size()) {
+      // The plain bytes up to the next LF, CR or Ctrl-Z belong to the text as they are.
+      const std::size_t stop = std::min(bytes_.find_first_of("\n\r\x1a", pos_), bytes_.size());
+      text.append(bytes_.substr(pos_, stop - pos_));
+      pos_ = stop;
+      if (pos_ == bytes_.size()) break;
       const char c = bytes_[pos_++];
       if (c == '\n') return text;
       if (c == '\r') continue;
-      if (c == 26) {
-        while (pos_ < bytes_.size() && bytes_[pos_++] != '\n') {
-        }
-        return text;
-      }
-      text += c;
+      // Ctrl-Z: the text ends; the rest up to the next LF is skipped.
+      const std::size_t lf = bytes_.find('\n', pos_);
+      pos_ = lf == std::string_view::npos ? bytes_.size() : lf + 1;
+      return text;
     }
     return text;
   }

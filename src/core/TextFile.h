@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/CopyBytes.h"
+
 namespace core {
 
 class TextFile {
@@ -56,7 +58,7 @@ class TextFile {
     const std::size_t n = text.size();
     if (n <= 64 && cursor_.outEnd - cursor_.outPos >= n + 2) {
       char* const at = cursor_.out + cursor_.outPos;
-      CopyShort(at, text.data(), n);
+      core::CopyBytes(at, text.data(), n);
       at[n] = '\r';
       at[n + 1] = '\n';
       cursor_.outPos += n + 2;
@@ -117,33 +119,6 @@ class TextFile {
     }
   };
 
-  // Copies n <= 64 bytes by fixed-size moves, overlapping where n is not their size: short
-  // texts of uneven length then cost no mispredicted branch in a library call.
-  static void CopyShort(char* to, const char* from, std::size_t n) {
-    if (n > 32) {
-      Move<32>(to, from);
-      Move<32>(to + n - 32, from + n - 32);
-    } else if (n > 16) {
-      Move<16>(to, from);
-      Move<16>(to + n - 16, from + n - 16);
-    } else if (n >= 8) {
-      Move<8>(to, from);
-      Move<8>(to + n - 8, from + n - 8);
-    } else if (n >= 4) {
-      Move<4>(to, from);
-      Move<4>(to + n - 4, from + n - 4);
-    } else if (n > 0) {
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
-    }
-  }
-  template <std::size_t N>
-  static void Move(char* to, const char* from) {
-    char bytes[N];
-    std::memcpy(bytes, from, N);
-    std::memcpy(to, bytes, N);
-  }
 
   bool EofSlowly();
   void ReadLnSlowly(std::string_view& line);

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/CopyBytes.h"
+
 class QAbstractItemModel;
 
 namespace ui {
@@ -120,7 +122,7 @@ class CellStore {
     std::uint64_t& cell = Slot(index_[static_cast<std::size_t>(row)])[col];
     const std::size_t n = text.size();
     if (cell == 0 && n - 1 < kBigText && n <= headSize_ - tail_) {  // n - 1: 0 goes the long way
-      CopyBytes(head_ + tail_, text.data(), n);
+      core::CopyBytes(head_ + tail_, text.data(), n);
       cell = (std::uint64_t{n} << 40) | (headOffset_ + tail_);
       tail_ += n;
       live_ += n;
@@ -161,35 +163,6 @@ class CellStore {
     const std::uint64_t offset = ref & kOffsetMask;
     return {chunks_[offset >> kChunkBits].data + (offset & (kChunkSize - 1)),
             static_cast<std::size_t>(length)};
-  }
-  // Copies n bytes, 1 <= n: fixed-size moves, overlapping where n is not their size, so that
-  // texts of uneven length cost no mispredicted branch in a library call.
-  static void CopyBytes(char* to, const char* from, std::size_t n) {
-    if (n > 64) {
-      std::memcpy(to, from, n);
-    } else if (n > 32) {
-      Move<32>(to, from);
-      Move<32>(to + n - 32, from + n - 32);
-    } else if (n > 16) {
-      Move<16>(to, from);
-      Move<16>(to + n - 16, from + n - 16);
-    } else if (n >= 8) {
-      Move<8>(to, from);
-      Move<8>(to + n - 8, from + n - 8);
-    } else if (n >= 4) {
-      Move<4>(to, from);
-      Move<4>(to + n - 4, from + n - 4);
-    } else {
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
-    }
-  }
-  template <std::size_t N>
-  static void Move(char* to, const char* from) {
-    char bytes[N];
-    std::memcpy(bytes, from, N);
-    std::memcpy(to, bytes, N);
   }
   std::string_view BigView(std::uint64_t ref) const;
   void SetSlowly(std::uint64_t& cell, std::string_view text);

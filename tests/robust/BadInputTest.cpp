@@ -256,17 +256,20 @@ TEST_F(BadInput, SummariesOverEachPeriodNameABadCellTheyReadAndIgnoreTheRest) {
       });
       w.BtnAverage->Click();
 
-      std::optional<double> badDuration = 20;  // the bad row's duration, where it counts
+      // The bad row's duration, where it counts (a plain pair: GCC 12 misreads an optional here).
+      bool badCounts = true;
+      double badDuration = 20;
       Strings messages;
       if (col == 0 && bad.date) {
-        badDuration = std::nullopt;  // long before the period: not counted
+        badCounts = false;  // long before the period: not counted
       } else if (col == 0) {
         messages = {Quoted(bad.text, "date and time")};
       } else if (col == 1) {
-        badDuration = bad.asFloat;
+        badCounts = bad.asFloat.has_value();
+        badDuration = bad.asFloat.value_or(0);
         if (!bad.asFloat) messages = {Quoted(bad.text, "floating point value")};
       } else if (col == 3) {
-        badDuration = std::nullopt;  // another type: not counted, not read
+        badCounts = false;  // another type: not counted, not read
         messages = {};
       }
       EXPECT_EQ(errors.Texts, messages) << Shown(errors.Texts);
@@ -276,7 +279,7 @@ TEST_F(BadInput, SummariesOverEachPeriodNameABadCellTheyReadAndIgnoreTheRest) {
         double sum = 0;
         for (double d : others[period]) sum += d;
         int count = static_cast<int>(others[period].size());
-        if (badDuration) sum += *badDuration, ++count;
+        if (badCounts) sum += badDuration, ++count;
         EXPECT_EQ(result, core::FloatToStr(sum / count));
       }
       EXPECT_EQ(Rentals(w), rows);

@@ -278,7 +278,11 @@ std::string TEdit::Text() const { return FromQt(text()); }
 
 void TEdit::SetText(std::string_view text) {
   const QString value = ToQt(text);
-  if (value != this->text()) setText(value);
+  if (value == this->text()) return;
+  setText(value);
+  // A text set by code shows from its beginning, as a native edit box does (Qt would put the
+  // cursor at the end and scroll a long text to show its end).
+  setCursorPosition(0);
 }
 
 // --- TLabel ---

@@ -24,6 +24,18 @@ class Controls : public testing::Test {
   TTestForm form;
 };
 
+// A long text set by code shows its beginning (the record editor's name box in edit mode);
+// typing still goes where the user puts the cursor.
+TEST_F(Controls, EditShowsTheBeginningOfATextSetByCode) {
+  const std::string longName(80, 'x');
+  form.Edit->SetText(longName + "END");
+  EXPECT_EQ(form.Edit->cursorPosition(), 0);
+  form.Edit->setFocus();
+  form.Edit->end(false);
+  Type(form.Edit, "!");
+  EXPECT_EQ(form.Edit->Text(), longName + "END!");
+}
+
 TEST_F(Controls, EditChangeFiresOnEveryChangeTypedOrSetButNotForTheSameText) {
   std::vector<std::string> seen;
   form.Edit->OnChange = [&](ui::TObject* sender) {

@@ -1,3 +1,4 @@
+// PrepareTestProcess of the test programs that drive windows (ui, app, robustness).
 #include <gtest/gtest.h>
 
 #include "common/TestMain.h"

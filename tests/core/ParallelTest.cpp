@@ -1,0 +1,46 @@
+#include "core/Parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Parallel, PartsFollowTheWorkAndTheCores) {
+  EXPECT_EQ(core::PartsFor(0, 1000), 1);
+  EXPECT_EQ(core::PartsFor(999, 1000), 1);
+  const int many = core::PartsFor(std::size_t{1} << 40, 1);
+  EXPECT_GE(many, 1);
+  EXPECT_LE(many, core::kMaxParts);
+  core::testing::SetParts(5);
+  EXPECT_EQ(core::PartsFor(1, 1000), 5);
+  core::testing::SetParts(0);
+  EXPECT_EQ(core::PartsFor(1, 1000), 1);
+}
+
+TEST(Parallel, EveryPartRunsOnceAndAllEndBeforeTheReturn) {
+  for (int parts : {1, 2, 7, core::kMaxParts}) {
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts));
+    core::RunParts(parts, [&](int k) { runs[static_cast<std::size_t>(k)].fetch_add(1); });
+    for (int k = 0; k < parts; ++k) EXPECT_EQ(runs[static_cast<std::size_t>(k)].load(), 1) << k;
+  }
+}
+
+TEST(Parallel, TheLowestFailingPartsExceptionComesBackAfterAllEnded) {
+  std::atomic<int> ended{0};
+  try {
+    core::RunParts(6, [&](int k) {
+      ended.fetch_add(1);
+      if (k == 4 || k == 2) throw std::runtime_error("part " + std::to_string(k));
+    });
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "part 2");
+  }
+  EXPECT_EQ(ended.load(), 6);
+}
+
+}  // namespace

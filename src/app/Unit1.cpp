@@ -42,14 +42,18 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) {
 
   core::TextFile file("data.txt");
   file.Reset();
-  std::string_view line;  // a view of the file's buffer, copied into the table at once
-  // The end is asked for only before each rental: a short last group still makes a row.
-  while (!file.Eof()) {
-    const int r = Table->RowCount();
-    Table->SetRowCount(r + 1);
-    for (int k = 0; k < 5; ++k) {
-      file.ReadLn(line);
-      Table->SetCells(k, r, line);
+  // A big register is read on several cores at once, into the very rows the loop below makes;
+  // a file that cannot be split so (or a failed read) goes the loop's way.
+  if (!Table->AppendRows(file.SplitLines(5))) {
+    std::string_view line;  // a view of the file's buffer, copied into the table at once
+    // The end is asked for only before each rental: a short last group still makes a row.
+    while (!file.Eof()) {
+      const int r = Table->RowCount();
+      Table->SetRowCount(r + 1);
+      for (int k = 0; k < 5; ++k) {
+        file.ReadLn(line);
+        Table->SetCells(k, r, line);
+      }
     }
   }
   file.Close();

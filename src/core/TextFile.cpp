@@ -13,6 +13,7 @@
 
 #include "core/Errors.h"
 #include "core/FaultInjection.h"
+#include "core/Parallel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,6 +64,20 @@ ssize_t Read(int fd, char* buf, std::size_t n) {
   do got = ::read(fd, buf, n);
   while (got < 0 && errno == EINTR);
   return got;
+}
+
+// Reads n bytes at offset unless the file ends first; the bytes read, or -1.
+ssize_t Pread(int fd, char* buf, std::size_t n, std::uint64_t offset) {
+  PROKAT_INJECT(SysCall::Read)
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, buf + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
 }
 
 ssize_t Write(int fd, const char* buf, std::size_t n) {
@@ -193,7 +208,172 @@ std::uint64_t SpecialBits(const char* p) {
 #endif
 }
 
+// --- Splitting a file's lines for several threads ---------------------------------------------
+
+// Parts are read in pieces of this size, which stay in the second-level cache.
+constexpr std::size_t kPiece = std::size_t{1} << 18;
+// A part is worth a thread of its own from this many bytes on.
+constexpr std::size_t kMinPartBytes = std::size_t{8} << 20;
+
+struct ByteMasks {
+  std::uint64_t lf, cr, ctrlZ;
+};
+
+// Which of the 64 bytes from p are LF, CR and Ctrl-Z.
+ByteMasks MasksOf(const char* p) {
+  ByteMasks m{0, 0, 0};
+#if defined(__SSE2__)
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const int shift = 16 * i;
+    m.lf |= std::uint64_t{static_cast<std::uint16_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))}
+            << shift;
+    m.cr |= std::uint64_t{static_cast<std::uint16_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))))}
+            << shift;
+    m.ctrlZ |= std::uint64_t{static_cast<std::uint16_t>(
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCtrlZ))))}
+               << shift;
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (p[i] == '\n') m.lf |= bit;
+    if (p[i] == '\r') m.cr |= bit;
+    if (p[i] == kCtrlZ) m.ctrlZ |= bit;
+  }
+#endif
+  return m;
+}
+
+std::uint64_t LowBits(std::size_t n) {
+  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// What one part of the file holds: its line breaks, and whether it holds a byte that the
+// line-by-line reading treats specially (a CR not followed by LF, a Ctrl-Z) or could not be
+// read.
+struct PartScan {
+  std::uint64_t lineBreaks = 0;
+  bool lineStart = false;  // a line starts at the part's first byte
+  bool plain = false;
+};
+
+// Scans bytes [from, to) of the file; the byte after them is read too, for a CR at the end.
+PartScan ScanPart(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t size) {
+  PartScan scan;
+  if (from == 0) {
+    scan.lineStart = true;
+  } else {
+    char before;
+    if (sys::Pread(fd, &before, 1, from - 1) != 1) return scan;
+    scan.lineStart = before == '\n';
+  }
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kPiece + 128);
+  char* const buf = buffer.get();
+  for (std::uint64_t offset = from; offset < to; offset += kPiece) {
+    const std::size_t inRange =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, to - offset));
+    // The bytes of the piece and the one after it, where the file has it.
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(inRange + 1, size - offset));
+    if (sys::Pread(fd, buf, want, offset) != static_cast<ssize_t>(want)) return scan;
+    std::memset(buf + want, 0, 64);
+    for (std::size_t j = 0; j < inRange; j += 64) {
+      const ByteMasks m = MasksOf(buf + j);
+      const std::uint64_t mine = LowBits(inRange - j);
+      const std::uint64_t cr = m.cr & mine;
+      if ((m.ctrlZ & mine) != 0) return scan;
+      scan.lineBreaks += static_cast<std::uint64_t>(std::popcount(m.lf & mine));
+      // Every CR must be followed by a LF (which may be the byte after the block or the part).
+      const std::uint64_t lfHere = m.lf & LowBits(want - j);
+      if (((cr << 1) & ~lfHere) != 0) return scan;
+      if ((cr >> 63) != 0 && !(j + 64 < want && buf[j + 64] == '\n')) return scan;
+    }
+  }
+  scan.plain = true;
+  return scan;
+}
+
 }  // namespace
+
+LineSplit::Reader::Reader(const LineSplit& split, int part)
+    : fd_(split.fd_),
+      size_(split.size_),
+      offset_(split.parts_[static_cast<std::size_t>(part)].start),
+      buffer_(std::make_unique_for_overwrite<char[]>(kPiece + LineSplit::kMaxLine + 2)) {
+  const Part& p = split.parts_[static_cast<std::size_t>(part)];
+  std::uint64_t line = p.lineAt;
+  if (!p.lineStart) {  // the end of a line that started in the part before
+    if (!Skip(1)) return;
+    ++line;
+  }
+  const std::uint64_t first = std::uint64_t{p.firstRow} * static_cast<std::uint64_t>(split.group_);
+  if (first > line) Skip(static_cast<std::size_t>(first - line));
+}
+
+LineSplit::Reader::~Reader() = default;
+
+bool LineSplit::Reader::Skip(std::size_t lines) {
+  std::string_view line;
+  for (std::size_t k = 0; k < lines; ++k)
+    if (!Next(line)) return false;
+  return true;
+}
+
+bool LineSplit::Reader::Fill() {
+  if (failed_ || offset_ >= size_) return false;
+  // What is left of the buffer is the start of a line: moved to the front, then more after it.
+  const std::size_t rest = end_ - pos_;
+  if (rest > LineSplit::kMaxLine + 1) {  // the longest text and its CR
+    failed_ = true;
+    return false;
+  }
+  std::memmove(buffer_.get(), buffer_.get() + pos_, rest);
+  pos_ = 0;
+  end_ = rest;
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size_ - offset_));
+  if (sys::Pread(fd_, buffer_.get() + end_, want, offset_) != static_cast<ssize_t>(want)) {
+    failed_ = true;  // a read failed, or the file is shorter than it was
+    return false;
+  }
+  end_ += want;
+  offset_ += want;
+  return true;
+}
+
+bool LineSplit::Reader::Next(std::string_view& line) {
+  for (;;) {
+    const char* const from = buffer_.get() + pos_;
+    if (const void* lf = std::memchr(from, '\n', end_ - pos_)) {
+      const auto n = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
+      // A CR here is the first half of CR LF: the split was made only where every CR is.
+      const std::size_t text = n > 0 && from[n - 1] == '\r' ? n - 1 : n;
+      if (text > LineSplit::kMaxLine) {
+        failed_ = true;
+        return false;
+      }
+      line = {from, text};
+      pos_ += n + 1;
+      return true;
+    }
+    if (offset_ >= size_) {  // the last line, without a line break
+      if (failed_ || pos_ == end_) return false;
+      if (end_ - pos_ > LineSplit::kMaxLine) {
+        failed_ = true;
+        return false;
+      }
+      line = {from, end_ - pos_};
+      pos_ = end_;
+      return true;
+    }
+    if (!Fill()) return false;
+  }
+}
+
+namespace {}  // namespace
 
 enum class FileMode { Closed, Input, Output };
 
@@ -338,6 +518,52 @@ struct TextFile::Impl {
       SkipRestOfLine();
       return;
     }
+  }
+
+  LineSplit SplitLines(int group) {
+    LineSplit split;
+    // Only before anything was read: the parts are read with pread, the file's position stays.
+    if (mode != FileMode::Input || c.end != 0 || drained || atEnd || group < 1) return split;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return split;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const int parts = PartsFor(static_cast<std::size_t>(size), kMinPartBytes);
+    if (parts < 2) return split;
+    std::vector<std::uint64_t> starts(static_cast<std::size_t>(parts) + 1);
+    for (int k = 0; k <= parts; ++k)
+      starts[static_cast<std::size_t>(k)] =
+          k == parts ? size
+                     : std::min(size, size / static_cast<std::uint64_t>(parts) *
+                                              static_cast<std::uint64_t>(k) &
+                                          ~std::uint64_t{63});
+    std::vector<PartScan> scans(static_cast<std::size_t>(parts));
+    char last;
+    if (sys::Pread(fd, &last, 1, size - 1) != 1) return split;
+    RunParts(parts, [&](int k) {
+      const auto i = static_cast<std::size_t>(k);
+      scans[i] = ScanPart(fd, starts[i], starts[i + 1], size);
+    });
+    std::uint64_t lines = 0;
+    for (const PartScan& scan : scans) {
+      if (!scan.plain) return split;
+      lines += scan.lineBreaks;
+    }
+    if (last != '\n') ++lines;  // the last line, without a line break
+    const auto g = static_cast<std::uint64_t>(group);
+    split.fd_ = fd;
+    split.size_ = size;
+    split.group_ = group;
+    split.rows_ = static_cast<std::size_t>((lines + g - 1) / g);
+    std::uint64_t before = 0;
+    for (int k = 0; k < parts; ++k) {
+      const PartScan& scan = scans[static_cast<std::size_t>(k)];
+      const std::uint64_t firstLine = before + (scan.lineStart ? 0 : 1);
+      split.parts_.push_back({starts[static_cast<std::size_t>(k)], before, scan.lineStart,
+                              static_cast<std::size_t>(
+                                  std::min<std::uint64_t>((firstLine + g - 1) / g, split.rows_))});
+      before += scan.lineBreaks;
+    }
+    return split;
   }
 
   bool AtEnd() {
@@ -543,6 +769,8 @@ void TextFile::ReadLnSlowly(std::string_view& line) {
   impl_->Expect(FileMode::Input);
   impl_->ReadLine(line);
 }
+
+LineSplit TextFile::SplitLines(int group) { return impl_->SplitLines(group); }
 
 std::string TextFile::ReadLn() {
   std::string line;

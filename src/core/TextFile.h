@@ -21,10 +21,70 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/CopyBytes.h"
 
 namespace core {
+
+// A file's lines in rows of a fixed number of lines, split into parts that several threads can
+// read at once (TextFile::SplitLines). Rows as the line-by-line reading makes them: row r holds
+// lines group * r to group * r + group - 1, lines past the end of the file empty.
+class LineSplit {
+ public:
+  // A longer line is never split: the caller takes the file line by line.
+  static constexpr std::size_t kMaxLine = 65535;
+
+  LineSplit() = default;
+  // 0 when the file is not split.
+  int Parts() const { return static_cast<int>(parts_.size()); }
+  std::size_t Rows() const { return rows_; }
+  int Group() const { return group_; }
+  std::uint64_t Bytes() const { return size_; }  // the file's size
+  // Part k holds rows FirstRow(k) to FirstRow(k + 1) - 1; FirstRow(Parts()) is Rows().
+  std::size_t FirstRow(int k) const {
+    return k == Parts() ? rows_ : parts_[static_cast<std::size_t>(k)].firstRow;
+  }
+
+  // The lines from the first of a part's rows to the end of the file, read with pread: one
+  // reader per thread. The file must stay open meanwhile.
+  class Reader {
+   public:
+    Reader(const LineSplit& split, int part);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    // The next line without its line break; false past the end of the file and after a failure.
+    bool Next(std::string_view& line);
+    // A read failed, the file changed size, or a line was longer than kMaxLine.
+    bool Failed() const { return failed_; }
+
+   private:
+    bool Fill();  // more bytes after those not yet taken; false at the end or on a failure
+    bool Skip(std::size_t lines);
+
+    int fd_;
+    std::uint64_t size_;
+    std::uint64_t offset_;  // the next byte to read from the file
+    std::unique_ptr<char[]> buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+    bool failed_ = false;
+  };
+
+ private:
+  friend class TextFile;
+  struct Part {
+    std::uint64_t start;   // first byte, a multiple of 64
+    std::uint64_t lineAt;  // the number of line breaks before it
+    bool lineStart;        // a line starts at start
+    std::size_t firstRow;  // the first row that starts in this part or after
+  };
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  int group_ = 1;
+  std::size_t rows_ = 0;
+  std::vector<Part> parts_;
+};
 
 class TextFile {
  public:
@@ -53,6 +113,12 @@ class TextFile {
     if (!cursor_.Next(line)) ReadLnSlowly(line);
   }
   std::string ReadLn();
+  // Reading, before the first line is read: the file's lines in rows of group lines, split into
+  // parts for several threads (LineSplit), the file's own position unchanged. Not split (no
+  // parts) when the file is too small to be worth it, when the line-by-line reading would
+  // treat some bytes specially (a CR not followed by LF, a Ctrl-Z), or when a read fails: the
+  // caller then reads line by line, which also meets and reports the failure.
+  LineSplit SplitLines(int group);
   // The text's bytes, then CR LF.
   void WriteLn(std::string_view text) {
     const std::size_t n = text.size();
@@ -118,7 +184,6 @@ class TextFile {
       return true;
     }
   };
-
 
   bool EofSlowly();
   void ReadLnSlowly(std::string_view& line);

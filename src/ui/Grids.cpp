@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,8 @@
 
 #include "core/BigBlocks.h"
 #include "core/CodePage.h"
+#include "core/Parallel.h"
+#include "core/TextFile.h"
 
 namespace ui {
 
@@ -293,6 +296,106 @@ void CellStore::Permute(int first, const std::vector<int>& order) {
   std::copy(moved.begin(), moved.end(), index_.begin() + first);
 }
 
+bool CellStore::AppendRows(const core::LineSplit& split) {
+  const int parts = split.Parts();
+  const std::size_t rows = split.Rows();
+  // New slots are taken in order from the slot table, so none may be waiting for reuse.
+  if (parts == 0 || split.Group() != colCount_ || !freeSlots_.empty()) return false;
+  if (rows > static_cast<std::size_t>(std::numeric_limits<int>::max() - RowCount()) ||
+      rows > std::numeric_limits<std::uint32_t>::max() - slotCount_)
+    return false;
+  const std::size_t oldRows = index_.size();
+  const std::uint32_t firstSlot = slotCount_;
+  const std::size_t firstChunk = chunks_.size();
+  // Each part fills chunks of its own, taking their numbers from one counter; a chunk is left
+  // for the next only when a text of at most kBigText bytes does not fit, so this many
+  // numbers are enough for texts that together are at most the file's size.
+  const std::size_t maxChunks = split.Bytes() / (kChunkSize - kBigText) + parts + 1;
+  std::atomic<std::size_t> nextChunk{firstChunk};
+  std::atomic<bool> failed{false};
+  std::vector<std::size_t> partBytes(static_cast<std::size_t>(parts), 0);
+  try {
+    while (slotCapacity_ - slotCount_ < rows) {
+      slots_.push_back(static_cast<std::uint64_t*>(
+          core::AllocateBigBlock(std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t))));
+      slotCapacity_ += kSlotsPerBlock;
+    }
+    index_.resize(oldRows + rows);
+    chunks_.resize(firstChunk + maxChunks, Chunk{nullptr, 0});
+    core::RunParts(parts, [&](int part) {
+      core::LineSplit::Reader reader(split, part);
+      char* head = nullptr;
+      std::uint64_t headOffset = 0;
+      std::size_t tail = kChunkSize;
+      std::size_t bytes = 0;
+      std::string_view line;
+      for (std::size_t r = split.FirstRow(part); r < split.FirstRow(part + 1); ++r) {
+        if (failed.load(std::memory_order_relaxed)) return;
+        const auto slot = static_cast<std::uint32_t>(firstSlot + r);
+        index_[oldRows + r] = slot;
+        std::uint64_t* const cells = Slot(slot);
+        for (int c = 0; c < colCount_; ++c) {
+          if (!reader.Next(line)) {  // past the end of the file the cells stay empty
+            if (reader.Failed()) failed = true;
+            break;
+          }
+          const std::size_t n = line.size();
+          if (n == 0) continue;
+          if (n > kBigText) {  // never, as the split has no longer lines
+            failed = true;
+            return;
+          }
+          if (tail + n > kChunkSize) {
+            const std::size_t k = nextChunk.fetch_add(1);
+            if (k >= chunks_.size()) {
+              failed = true;
+              return;
+            }
+            head = static_cast<char*>(core::AllocateBigBlock(kChunkSize));
+            chunks_[k] = {head, kChunkSize};
+            headOffset = static_cast<std::uint64_t>(k) << kChunkBits;
+            tail = 0;
+          }
+          core::CopyBytes(head + tail, line.data(), n);
+          cells[c] = (std::uint64_t{n} << 40) | (headOffset + tail);
+          tail += n;
+          bytes += n;
+        }
+      }
+      partBytes[static_cast<std::size_t>(part)] = bytes;
+    });
+  } catch (...) {
+    failed = true;  // memory ran out: the rows are read one by one instead, or fail there
+  }
+  const std::size_t usedChunks = std::min(nextChunk.load(), chunks_.size());
+  if (failed) {
+    // Back as it was: the new slots empty again, the new chunks given back.
+    for (std::size_t r = 0; r < index_.size() - oldRows && firstSlot + r < slotCapacity_; ++r)
+      std::memset(Slot(static_cast<std::uint32_t>(firstSlot + r)), 0,
+                  Cols() * sizeof(std::uint64_t));
+    std::vector<Chunk> added(chunks_.begin() + static_cast<std::ptrdiff_t>(firstChunk),
+                             chunks_.begin() + static_cast<std::ptrdiff_t>(usedChunks));
+    chunks_.resize(firstChunk);
+    for (const Chunk& chunk : added)
+      if (chunk.data) core::FreeBigBlock(chunk.data, chunk.size);
+    index_.resize(oldRows);
+    return false;
+  }
+  chunks_.resize(usedChunks);
+  slotCount_ += static_cast<std::uint32_t>(rows);
+  // The texts appended from here on go to a chunk of their own; what is left of the last
+  // one, and of each part's last chunk, is garbage.
+  used_ += headSize_ - tail_;
+  head_ = nullptr;
+  headOffset_ = 0;
+  headSize_ = tail_ = 0;
+  const std::size_t added = (usedChunks - firstChunk) * kChunkSize;
+  arenaBytes_ += added;
+  used_ += added;
+  for (const std::size_t bytes : partBytes) live_ += bytes;
+  return true;
+}
+
 void CellStore::MaybeCompact() {
   // Reclaim only when the garbage outgrows the live bytes, and is worth a pass at all: the cost
   // of a compaction is then paid for by the writes that made the garbage.
@@ -408,6 +511,13 @@ void TStringGrid::Resize(int n) {
     ClampState();
   }
   Changed();
+}
+
+bool TStringGrid::AppendRows(const core::LineSplit& split) {
+  if (!store_.AppendRows(split)) return false;
+  cellsChanged_ = true;
+  Changed();
+  return true;
 }
 
 void TStringGrid::SetColCount(int n) {

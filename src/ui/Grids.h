@@ -17,6 +17,10 @@
 
 class QAbstractItemModel;
 
+namespace core {
+class LineSplit;
+}
+
 namespace ui {
 
 class GridModel;
@@ -133,6 +137,10 @@ class CellStore {
   }
   void EraseRow(int row);
   void Permute(int first, const std::vector<int>& order);
+  // Appends the split's rows, line k of a row in column k (the split's group must be the column
+  // count), each part of the split read and stored on a thread of its own. False, with the
+  // store as it was, when a part could not be read or memory ran out.
+  bool AppendRows(const core::LineSplit& split);
 
   // Bookkeeping, for tests and the benchmarks.
   std::size_t LiveBytes() const { return live_; }
@@ -248,6 +256,11 @@ class TStringGrid : public QAbstractScrollArea {
   std::vector<std::string> Rows(int row) const;
   // Assigns a whole row: cells[k] into column k; columns past cells.size() become empty.
   void SetRows(int row, const std::vector<std::string>& cells);
+  // Appends one row per started group of ColCount lines of a split file (core::LineSplit), as
+  // reading the lines one by one into new rows would; the parts are read at once on several
+  // cores. False, with the grid unchanged, when that could not be done: the caller then reads
+  // the lines one by one.
+  bool AppendRows(const core::LineSplit& split);
   // Removes one row: the rows below move up one and RowCount drops by one. Row heights stay
   // with the row numbers, as they would if each row were copied into the one above it.
   void DeleteRow(int row);

@@ -1,11 +1,11 @@
-#include "core/Parallel.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "core/Parallel.h"
 
 namespace {
 

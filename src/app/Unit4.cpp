@@ -1,10 +1,16 @@
 #include "Unit4.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/Convert.h"
 #include "core/DateUtils.h"
+#include "core/Parallel.h"
 #include "core/TextFile.h"
 
 TAverageDialog* AverageDialog = nullptr;
@@ -28,6 +34,55 @@ void TAverageDialog::FormCreate(ui::TObject* /*Sender*/) {
   }
   file.Close();
 }
+
+namespace {
+
+// What one row of the scan is: counted (with its duration), passed over, or a row whose texts
+// do not convert.
+enum class Row { Counted, Skipped, Bad };
+
+struct RowScan {
+  std::vector<double> durations;  // of the counted rows, in row order
+  int stop = 0;                   // the first row that does not convert; the end when none
+};
+
+// Rows first to last - 1 through test(r, duration), in parts on several cores at once when
+// there are many. Each part stops at its first bad row; the parts' findings are joined in row
+// order up to the lowest bad row, which gives what one pass from first stopping at a bad row
+// gives. test must be safe to run on several threads at once: it only reads.
+template <typename Test>
+RowScan ScanRowsInParts(int first, int last, const Test& test) {
+  constexpr std::size_t kRowsPerPart = 20'000;  // fewer rows take less time than a thread's start
+  const std::int64_t n = std::max(0, last - first);
+  const int parts = core::PartsFor(static_cast<std::size_t>(n), kRowsPerPart);
+  auto bound = [&](int k) { return first + static_cast<int>(n * k / parts); };
+  std::vector<RowScan> found(static_cast<std::size_t>(parts));
+  core::RunParts(parts, [&](int k) {
+    const int to = bound(k + 1);
+    std::vector<double> durations;  // a vector of its own: no shared cache line written per row
+    int r = bound(k);
+    for (double duration = 0; r < to; ++r) {
+      const Row row = test(r, duration);
+      if (row == Row::Bad) break;
+      if (row == Row::Counted) durations.push_back(duration);
+    }
+    found[static_cast<std::size_t>(k)] = {std::move(durations), r};
+  });
+
+  RowScan all;
+  all.stop = std::max(first, last);
+  for (int k = 0; k < parts; ++k) {
+    const RowScan& part = found[static_cast<std::size_t>(k)];
+    all.durations.insert(all.durations.end(), part.durations.begin(), part.durations.end());
+    if (part.stop < bound(k + 1)) {
+      all.stop = part.stop;
+      break;
+    }
+  }
+  return all;
+}
+
+}  // namespace
 
 // The average duration of the rentals of the chosen type from the period start through the
 // start of today, both ends included.
@@ -55,31 +110,34 @@ void TAverageDialog::BtnShowClick(ui::TObject* /*Sender*/) {
   } while (v != target);
   const core::TDateTime start = core::IncDay(d, 1);
 
-  const std::string type = CmbType->Text();  // empty when no type is chosen
+  // A row counts when its date lies in the period and its type is the chosen one (the empty
+  // text when none is chosen); only then are its type and duration read. The rows are tested
+  // on several cores at once, so the texts are read with the converters that do not throw, and
+  // a bad one stops the scan at its row.
+  const std::string type = CmbType->Text();
+  const std::string_view chosen = type;
+  const int rows = Grid != nullptr ? Grid->RowCount() : 0;
+  const RowScan scan = ScanRowsInParts(2, rows, [&](int r, double& duration) {
+    core::TDateTime t;
+    if (!core::TryStrToDateTime(Grid->Cells(0, r), t)) return Row::Bad;
+    if (!(start <= t && t <= upper) || Grid->Cells(3, r) != chosen) return Row::Skipped;
+    return core::TryStrToFloat(Grid->Cells(1, r), duration) ? Row::Counted : Row::Bad;
+  });
+
+  // The durations added here, in row order: floating-point sums depend on the order, and this
+  // is the sum of adding row after row.
   double sum = 0;
   int count = 0;
-
-  // The caption goes to the label after every row, and a failure leaves the one of the rows
-  // before it. The label is repainted only once the click has been handled, so writing the
-  // caption once, when the scan ends or fails, shows exactly the same; it spares a number
-  // conversion and a label resize per row.
-  struct CaptionOnExit {
-    ui::TLabel* label;
-    const double& total;
-    const int& counted;
-    bool rowDone = false;
-    ~CaptionOnExit() {
-      if (rowDone) label->SetCaption(counted == 0 ? "0" : core::FloatToStr(total / counted));
-    }
-  } caption{LbResult, sum, count};
-
-  const int rows = Grid != nullptr ? Grid->RowCount() : 0;
-  for (int r = 2; r < rows; ++r) {
-    const core::TDateTime t = core::StrToDateTime(Grid->Cells(0, r));
-    if (start <= t && t <= upper && Grid->Cells(3, r) == std::string_view(type)) {
-      sum += core::StrToFloat(Grid->Cells(1, r));
-      ++count;
-    }
-    caption.rowDone = true;
+  for (const double duration : scan.durations) {
+    sum += duration;
+    ++count;
+  }
+  // The caption of the rows before the stop; none when the scan stopped at its first row or
+  // the table holds no rentals.
+  if (scan.stop > 2) LbResult->SetCaption(count == 0 ? "0" : core::FloatToStr(sum / count));
+  // A bad row: its texts read again by the converters that throw, which raise its failure.
+  if (scan.stop < rows) {
+    core::StrToDateTime(Grid->Cells(0, scan.stop));
+    core::StrToFloat(Grid->Cells(1, scan.stop));
   }
 }

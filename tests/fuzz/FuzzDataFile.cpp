@@ -11,6 +11,8 @@
 #include "LineModel.h"
 #include "Unit1.h"
 #include "WindowFuzz.h"
+#include "core/Parallel.h"
+#include "core/TextFile.h"
 
 namespace {
 
@@ -30,6 +32,39 @@ void Load() {
   ui::Application->Guard(window, [] { window->FormCreate(window); });
   fuzz::Check(fuzz::Errors().empty(), "loading reports nothing", fuzz::FirstError());
   fuzz::Check(window->Table->Row() == 1, "the current row is the spacer row after loading");
+}
+
+// The same file split for several threads, into as many parts as the input's length suggests:
+// split only when nothing in it is read specially, and then the parts read the same rentals
+// (or one reports a line too long for it).
+void CheckSplit(const std::string& input, const std::vector<std::vector<std::string>>& expected) {
+  bool special = false;  // a CR not followed by LF, or a Ctrl-Z
+  for (std::size_t i = 0; i < input.size(); ++i)
+    if (input[i] == 26 || (input[i] == '\r' && (i + 1 == input.size() || input[i + 1] != '\n')))
+      special = true;
+  core::testing::SetParts(2 + static_cast<int>(input.size() % 9));
+  core::TextFile file("data.txt");
+  file.Reset();
+  const core::LineSplit split = file.SplitLines(5);
+  core::testing::SetParts(0);
+  fuzz::Check((split.Parts() > 0) == (!special && !input.empty()),
+              "a file is split unless it is empty or holds a lone CR or a Ctrl-Z", input);
+  if (split.Parts() == 0) return;
+  fuzz::Check(split.Rows() == expected.size(), "the split counts the rentals", input);
+  std::vector<std::vector<std::string>> rows;
+  bool failed = false;
+  for (int k = 0; k < split.Parts(); ++k) {
+    core::LineSplit::Reader reader(split, k);
+    std::string_view line;
+    for (std::size_t r = split.FirstRow(k); r < split.FirstRow(k + 1); ++r) {
+      std::vector<std::string>& row = rows.emplace_back();
+      for (int c = 0; c < 5; ++c) row.emplace_back(reader.Next(line) ? line : "");
+    }
+    failed = failed || reader.Failed();
+  }
+  file.Close();
+  if (!failed)
+    fuzz::Check(rows == expected, "the parts read the rentals the conventions read", input);
 }
 
 }  // namespace
@@ -72,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   fuzz::WriteFileBytes("data.txt", input);
+  CheckSplit(input, expected);
   Load();
   const auto loaded = Rentals(*window);
   fuzz::Check(loaded == expected, "the table holds the rentals the conventions read", input);

@@ -302,7 +302,9 @@ LineSplit::Reader::Reader(const LineSplit& split, int part)
     : fd_(split.fd_),
       size_(split.size_),
       offset_(split.parts_[static_cast<std::size_t>(part)].start),
-      buffer_(std::make_unique_for_overwrite<char[]>(kPiece + LineSplit::kMaxLine + 2)) {
+      // Room for a piece after the longest line and its CR, and for the 64 bytes that the
+      // search for LF reads from the last place it looks.
+      buffer_(std::make_unique_for_overwrite<char[]>(kPiece + LineSplit::kMaxLine + 2 + 64)) {
   const Part& p = split.parts_[static_cast<std::size_t>(part)];
   std::uint64_t line = p.lineAt;
   if (!p.lineStart) {  // the end of a line that started in the part before
@@ -324,56 +326,44 @@ bool LineSplit::Reader::Skip(std::size_t lines) {
 
 bool LineSplit::Reader::Fill() {
   if (failed_ || offset_ >= size_) return false;
-  // What is left of the buffer is the start of a line: moved to the front, then more after it.
+  // What is left of the buffer is the start of a line without its LF: moved to the front,
+  // then more after it.
   const std::size_t rest = end_ - pos_;
-  if (rest > LineSplit::kMaxLine + 1) {  // the longest text and its CR
-    failed_ = true;
-    return false;
-  }
+  if (rest > LineSplit::kMaxLine + 1) return Fail();  // the longest text and its CR
   std::memmove(buffer_.get(), buffer_.get() + pos_, rest);
   pos_ = 0;
   end_ = rest;
+  next_ = rest & ~std::size_t{63};
   const std::size_t want =
       static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size_ - offset_));
-  if (sys::Pread(fd_, buffer_.get() + end_, want, offset_) != static_cast<ssize_t>(want)) {
-    failed_ = true;  // a read failed, or the file is shorter than it was
-    return false;
-  }
+  // A failed read, or a file shorter than it was.
+  if (sys::Pread(fd_, buffer_.get() + end_, want, offset_) != static_cast<ssize_t>(want))
+    return Fail();
   end_ += want;
   offset_ += want;
   return true;
 }
 
-bool LineSplit::Reader::Next(std::string_view& line) {
+bool LineSplit::Reader::NextSlowly(std::string_view& line) {
   for (;;) {
-    const char* const from = buffer_.get() + pos_;
-    if (const void* lf = std::memchr(from, '\n', end_ - pos_)) {
-      const auto n = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
-      // A CR here is the first half of CR LF: the split was made only where every CR is.
-      const std::size_t text = n > 0 && from[n - 1] == '\r' ? n - 1 : n;
-      if (text > LineSplit::kMaxLine) {
-        failed_ = true;
-        return false;
-      }
-      line = {from, text};
-      pos_ += n + 1;
-      return true;
+    while (next_ < end_) {
+      block_ = next_;
+      next_ += 64;
+      bits_ = MasksOf(buffer_.get() + block_).lf & LowBits(end_ - block_) &
+              (~std::uint64_t{0} << (pos_ > block_ ? pos_ - block_ : 0));
+      if (bits_ != 0) return Next(line);
     }
+    if (failed_) return false;
     if (offset_ >= size_) {  // the last line, without a line break
-      if (failed_ || pos_ == end_) return false;
-      if (end_ - pos_ > LineSplit::kMaxLine) {
-        failed_ = true;
-        return false;
-      }
-      line = {from, end_ - pos_};
+      if (pos_ == end_) return false;
+      if (end_ - pos_ > LineSplit::kMaxLine) return Fail();
+      line = {buffer_.get() + pos_, end_ - pos_};
       pos_ = end_;
       return true;
     }
     if (!Fill()) return false;
   }
 }
-
-namespace {}  // namespace
 
 enum class FileMode { Closed, Input, Output };
 

@@ -55,19 +55,47 @@ class LineSplit {
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     // The next line without its line break; false past the end of the file and after a failure.
-    bool Next(std::string_view& line);
+    bool Next(std::string_view& line) {
+      if (bits_ != 0) {  // a LF already found in the buffer
+        const std::size_t at = block_ + static_cast<std::size_t>(std::countr_zero(bits_));
+        bits_ &= bits_ - 1;
+        const char* const from = buffer_.get() + pos_;
+        std::size_t n = at - pos_;
+        // A CR here is the first half of CR LF: a file is split only where every CR is.
+        if (n > 0 && from[n - 1] == '\r') --n;
+        if (n <= kMaxLine) {
+          line = {from, n};
+          pos_ = at + 1;
+          return true;
+        }
+        return Fail();
+      }
+      return NextSlowly(line);
+    }
     // A read failed, the file changed size, or a line was longer than kMaxLine.
     bool Failed() const { return failed_; }
 
    private:
+    bool NextSlowly(std::string_view& line);
     bool Fill();  // more bytes after those not yet taken; false at the end or on a failure
+    bool Fail() {
+      failed_ = true;
+      bits_ = 0;
+      pos_ = end_ = next_ = 0;
+      offset_ = size_;
+      return false;
+    }
     bool Skip(std::size_t lines);
 
     int fd_;
     std::uint64_t size_;
     std::uint64_t offset_;  // the next byte to read from the file
     std::unique_ptr<char[]> buffer_;
-    std::size_t pos_ = 0, end_ = 0;
+    std::size_t pos_ = 0, end_ = 0;  // the bytes not yet taken
+    // The LF bytes of the 64 from block_ that lie at pos_ or after, bit i for byte block_ + i;
+    // next_ is the first byte not yet looked at for LF.
+    std::uint64_t bits_ = 0;
+    std::size_t block_ = 0, next_ = 0;
     bool failed_ = false;
   };
 

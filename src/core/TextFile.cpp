@@ -212,8 +212,10 @@ std::uint64_t SpecialBits(const char* p) {
 
 // Parts are read in pieces of this size, which stay in the second-level cache.
 constexpr std::size_t kPiece = std::size_t{1} << 18;
-// A part is worth a thread of its own from this many bytes on.
-constexpr std::size_t kMinPartBytes = std::size_t{8} << 20;
+// A part is worth a thread of its own from this many bytes on. More parts than kMaxSplitParts
+// gain little, and each keeps a partly filled 2 MiB chunk of cells.
+constexpr std::size_t kMinPartBytes = std::size_t{2} << 20;
+constexpr int kMaxSplitParts = 8;
 
 struct ByteMasks {
   std::uint64_t lf, cr, ctrlZ;
@@ -517,7 +519,8 @@ struct TextFile::Impl {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return split;
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    const int parts = PartsFor(static_cast<std::size_t>(size), kMinPartBytes);
+    const int parts =
+        std::min(PartsFor(static_cast<std::size_t>(size), kMinPartBytes), kMaxSplitParts);
     if (parts < 2) return split;
     std::vector<std::uint64_t> starts(static_cast<std::size_t>(parts) + 1);
     for (int k = 0; k <= parts; ++k)

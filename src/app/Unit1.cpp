@@ -79,7 +79,11 @@ void TForm1::BtnDelClick(ui::TObject* /*Sender*/) {
 
 // ---------------------------------------------------------------------------------------------
 // Opens a fresh type dialog, which reads "types.txt" as it is created; its result is not used.
+// Each command's dialog replaces the last one, which is deleted: kept, hidden, every dialog a
+// command ever opened would stay until the program ends, half a megabyte each, and slow down
+// every later one.
 void TForm1::BtnTypesClick(ui::TObject* /*Sender*/) {
+  ui::FreeAndNil(TypeDialog);
   TypeDialog = new TTypeDialog(this);
   TypeDialog->ShowModal();
 }
@@ -87,6 +91,7 @@ void TForm1::BtnTypesClick(ui::TObject* /*Sender*/) {
 // ---------------------------------------------------------------------------------------------
 // Opens the record editor in add mode and appends the new rental.
 void TForm1::BtnAddClick(ui::TObject* /*Sender*/) {
+  ui::FreeAndNil(AddRowDialog);  // the last command's editor (see BtnTypesClick)
   AddRowDialog = new TAddRowDialog(this);
   AddRowDialog->Grid = nullptr;
   if (AddRowDialog->ShowModal() != ui::mrOk) return;
@@ -103,6 +108,7 @@ void TForm1::BtnAddClick(ui::TObject* /*Sender*/) {
 // Opens the record editor on the current rental and writes it back; nothing while the current
 // row is the spacer row.
 void TForm1::BtnEditClick(ui::TObject* /*Sender*/) {
+  ui::FreeAndNil(AddRowDialog);
   AddRowDialog = new TAddRowDialog(this);
   AddRowDialog->Grid = Table;
   if (Table->Row() <= 1) return;
@@ -308,9 +314,10 @@ int TForm1::CompareRows(int a, int b) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Opens the summaries dialog: a fresh one on the table, so its type list is read anew. The
-// dialog stays, hidden, with the main window once it is closed.
+// Opens the summaries dialog: a fresh one on the table, so its type list is read anew. It
+// stays, hidden, until the next one replaces it (see BtnTypesClick).
 void TForm1::BtnAverageClick(ui::TObject* /*Sender*/) {
+  ui::FreeAndNil(AverageDialog);
   AverageDialog = new TAverageDialog(this);
   AverageDialog->Grid = Table;
   AverageDialog->ShowModal();

@@ -6,7 +6,7 @@
 #include "core/TextFile.h"
 #include "ui/StrUtils.h"
 
-TAddRowDialog* AddRowDialog = nullptr;
+ui::TFormVar<TAddRowDialog> AddRowDialog;
 
 TAddRowDialog::TAddRowDialog(ui::TObject* Owner) : ui::TForm(Owner) {
   setupUi(this);

@@ -17,4 +17,4 @@ class TAddRowDialog : public ui::TForm, public Ui_TAddRowDialog {
   ui::TStringGrid* Grid = nullptr;
 };
 
-extern TAddRowDialog* AddRowDialog;
+extern ui::TFormVar<TAddRowDialog> AddRowDialog;

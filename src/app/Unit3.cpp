@@ -4,7 +4,7 @@
 
 #include "core/TextFile.h"
 
-TTypeDialog* TypeDialog = nullptr;
+ui::TFormVar<TTypeDialog> TypeDialog;
 
 TTypeDialog::TTypeDialog(ui::TObject* Owner) : ui::TForm(Owner) {
   setupUi(this);

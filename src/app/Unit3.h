@@ -17,4 +17,4 @@ class TTypeDialog : public ui::TForm, public Ui_TTypeDialog {
   void BtnOKClick(ui::TObject* Sender);
 };
 
-extern TTypeDialog* TypeDialog;
+extern ui::TFormVar<TTypeDialog> TypeDialog;

@@ -13,7 +13,7 @@
 #include "core/Parallel.h"
 #include "core/TextFile.h"
 
-TAverageDialog* AverageDialog = nullptr;
+ui::TFormVar<TAverageDialog> AverageDialog;
 
 TAverageDialog::TAverageDialog(ui::TObject* Owner) : ui::TForm(Owner) {
   setupUi(this);

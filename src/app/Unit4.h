@@ -18,4 +18,4 @@ class TAverageDialog : public ui::TForm, public Ui_TAverageDialog {
   ui::TStringGrid* Grid = nullptr;
 };
 
-extern TAverageDialog* AverageDialog;
+extern ui::TFormVar<TAverageDialog> AverageDialog;

@@ -101,6 +101,11 @@ void TApplication::Initialize() {
 
 void TApplication::Adopt(TForm* form) { forms_.push_back(form); }
 
+void TApplication::Forget(TForm* form) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+  if (mainForm_ == form) mainForm_ = nullptr;
+}
+
 void TApplication::Created(TForm* form) {
   if (mainForm_ == nullptr) mainForm_ = form;
 }

@@ -24,6 +24,8 @@ class QTranslator;
 namespace ui {
 
 class TForm;
+template <class Form>
+class TFormVar;
 
 // The error box's text for a failure's message: the message, with a full stop appended when it
 // is not empty and its last byte's code is above that of the full stop ("File not found" gives
@@ -66,6 +68,12 @@ class TApplication : public TObject {
     reference = new Form(this);
     Created(reference);
   }
+  template <class Form>
+  void CreateForm(TFormVar<Form>& reference) {
+    Form* const form = new Form(this);
+    reference = form;
+    Created(form);
+  }
 
   // Shows the main window and handles messages until it is closed.
   void Run();
@@ -102,6 +110,7 @@ class TApplication : public TObject {
 
   // Owned windows are registered by TForm's constructor.
   void Adopt(TForm* form);
+  void Forget(TForm* form);  // a form deleted before the end
 
   // The program file's path, as the title is made from it; tests set it to check the caption.
   static void SetExeNameForTesting(std::string path);

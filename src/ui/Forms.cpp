@@ -134,7 +134,11 @@ TForm::TForm(TObject* owner) : QWidget(dynamic_cast<QWidget*>(owner), Qt::Window
   setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-TForm::~TForm() = default;
+// A form may go before the application does: a dialog made for one command and replaced by
+// the next one's.
+TForm::~TForm() {
+  if (Application != nullptr) Application->Forget(this);
+}
 
 std::string TForm::Caption() const { return FromQt(windowTitle()); }
 void TForm::SetCaption(std::string_view caption) { setWindowTitle(ToQt(caption)); }

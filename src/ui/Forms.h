@@ -24,7 +24,9 @@
 //   on a button:    modalResult (int), cancel (bool: Esc presses it)
 //   on a string grid: colCount, rowCount (int), rowHeights, colWidths (pixels of the first
 //                   rows or columns, comma-separated: "24,8")
+#include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -94,6 +96,7 @@ class TForm : public QWidget, public TObject {
     bool left, top, right, bottom;
     int rightMargin, bottomMargin;  // distances to the client edges as designed
   };
+
   void ApplyBorder();
   void ApplyFonts();
   void ApplyGrids();
@@ -106,6 +109,36 @@ class TForm : public QWidget, public TObject {
   QEventLoop* loop_ = nullptr;
   bool shownOnce_ = false;
 };
+
+// A program-wide variable that holds a form (AddRowDialog, TypeDialog...): a pointer that
+// empties itself when its form is deleted, by whoever deletes it (the window that owns it, or
+// FreeAndNil when a command replaces its dialog).
+template <class Form>
+class TFormVar {
+ public:
+  TFormVar() = default;
+  TFormVar& operator=(Form* form) {
+    form_ = form;
+    return *this;
+  }
+  TFormVar& operator=(std::nullptr_t) {
+    form_ = nullptr;
+    return *this;
+  }
+  operator Form*() const { return form_.data(); }
+  Form* operator->() const { return form_.data(); }
+
+ private:
+  QPointer<Form> form_;
+};
+
+// Deletes the form a variable holds, if any, and empties the variable.
+template <class Form>
+void FreeAndNil(TFormVar<Form>& variable) {
+  Form* const gone = variable;
+  variable = nullptr;
+  delete gone;
+}
 
 // The form a control stands on, or nullptr.
 TForm* ParentForm(QWidget* control);

@@ -484,3 +484,36 @@ TEST(Dialogs, HaveTheirCaptionsPlacesSizesAndFixedBorders) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog per command that stayed, hidden, until the program ended would pile up: half a
+// megabyte each, and every later command slower. Each command's dialog replaces its last one.
+TEST(Dialogs, EachCommandReplacesItsLastDialogInsteadOfKeepingThemAll) {
+  WriteFileBytes("data.txt", "01.06.2015 10:00:00\r\n1\r\n100\r\n\r\nName\r\n");
+  WriteFileBytes("types.txt", "");
+  CapturedErrors errors;
+  MainWindow w;
+  w->Show();
+  w->Table->SetRow(2);
+  for (int i = 0; i < 20; ++i)
+    for (ui::TButton* button : {w->BtnAdd, w->BtnEdit, w->BtnTypes, w->BtnAverage}) {
+      ui::testing::OnNextModal([](ui::TForm* d) { d->Close(); });
+      QTest::mouseClick(button, Qt::LeftButton);
+    }
+  EXPECT_EQ(ui::testing::PendingModalHooks(), 0);
+  EXPECT_TRUE(errors.Texts.empty());
+  // The forms the main window owns: one of each kind, the one its variable holds.
+  std::vector<ui::TForm*> owned;
+  for (QObject* child : w->children())
+    if (auto* form = dynamic_cast<ui::TForm*>(child)) owned.push_back(form);
+  EXPECT_EQ(owned, (std::vector<ui::TForm*>{AddRowDialog, TypeDialog, AverageDialog}));
+  EXPECT_EQ(w->Table->RowCount(), 3);  // closed editors add nothing
+  // The variables empty themselves when the window takes its dialogs with it.
+  w.window.reset();
+  EXPECT_EQ(AddRowDialog, nullptr);
+  EXPECT_EQ(TypeDialog, nullptr);
+  EXPECT_EQ(AverageDialog, nullptr);
+}
+
+}  // namespace

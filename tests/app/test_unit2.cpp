@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
@@ -384,7 +385,7 @@ TEST_F(RecordEditor, EachCommandMakesAFreshEditorThatReadsTheTypeListWhenShown) 
     first = items(d);
     d->close();
   });
-  TAddRowDialog* const firstEditor = AddRowDialog;
+  const QPointer<TAddRowDialog> firstEditor(AddRowDialog);
   WriteFileBytes("types.txt", Ansi("Сани\r\n"));
   Add([&](TAddRowDialog* d) {
     second = items(d);
@@ -392,9 +393,12 @@ TEST_F(RecordEditor, EachCommandMakesAFreshEditorThatReadsTheTypeListWhenShown) 
   });
   EXPECT_EQ(first, (std::vector<std::string>{Ansi("Лыжи"), " ", Ansi("Лыжи"), Ansi("Коньки")}));
   EXPECT_EQ(second, std::vector<std::string>{Ansi("Сани")});
-  EXPECT_NE(AddRowDialog, firstEditor);
-  EXPECT_FALSE(firstEditor->isVisible());  // kept, hidden, with the main window
-  EXPECT_EQ(firstEditor->parent(), window.get());
+  // The second command's editor replaced the first one, which is gone; it stays, hidden, with
+  // the main window until the next command.
+  EXPECT_TRUE(firstEditor.isNull());
+  ASSERT_NE(AddRowDialog, nullptr);
+  EXPECT_FALSE(AddRowDialog->isVisible());
+  EXPECT_EQ(AddRowDialog->parent(), window.get());
 }
 
 TEST_F(RecordEditor, TheStartUpInstanceIsNeverShownAndReadsNothing) {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPointer>
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
@@ -592,7 +593,7 @@ class TypesCommand : public TypeDialogTest {
 
 TEST_F(TypesCommand, EachPressOpensAFreshDialogThatReadsWhatTheLastOneSaved) {
   WriteFileBytes("types.txt", A(u"Лыжи\r\n"));
-  std::vector<TTypeDialog*> opened;
+  std::vector<QPointer<TTypeDialog>> opened;
   std::vector<Names> shown;
   auto opens = [&](std::function<void(TTypeDialog&)> act) {
     ui::testing::OnNextModal([&, act](ui::TForm* f) {
@@ -627,14 +628,14 @@ TEST_F(TypesCommand, EachPressOpensAFreshDialogThatReadsWhatTheLastOneSaved) {
   ASSERT_EQ(opened.size(), 3u);
   EXPECT_EQ(shown, (std::vector<Names>{List({u"Лыжи"}), List({u"Лыжи", u"Сани"}),
                                        List({u"Лыжи", u"Сани"})}));
-  EXPECT_NE(opened[0], opened[1]);
-  EXPECT_NE(opened[1], opened[2]);
-  EXPECT_EQ(TypeDialog, opened[2]);
-  // Every instance is kept, hidden, owned by the main window.
-  for (TTypeDialog* d : opened) {
-    EXPECT_EQ(d->parentWidget(), Form1);
-    EXPECT_FALSE(d->isVisible());
-  }
+  // Each press's dialog replaced the one before, which is gone; the last one stays, hidden,
+  // owned by the main window.
+  EXPECT_TRUE(opened[0].isNull());
+  EXPECT_TRUE(opened[1].isNull());
+  ASSERT_FALSE(opened[2].isNull());
+  EXPECT_EQ(TypeDialog, opened[2].data());
+  EXPECT_EQ(opened[2]->parentWidget(), Form1);
+  EXPECT_FALSE(opened[2]->isVisible());
   EXPECT_EQ(ReadFileBytes("types.txt"), A(u"Лыжи\r\nСани\r\n"));
   EXPECT_TRUE(errors.Texts.empty());
   EXPECT_EQ(ui::testing::PendingModalHooks(), 0);

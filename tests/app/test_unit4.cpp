@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QPointer>
 #include <QTest>
 #include <cstdio>
 #include <functional>
@@ -233,7 +234,7 @@ TEST_F(Summaries, EveryOpeningIsAFreshDialogOnTheTableWithTheTypesOfThatMoment) 
   core::SetTodayForTesting(2015, 6, 17);
   SetRentals({{Stamp(Day{2015, 6, 2}, 10), "10", Ansi(u"Коньки")},
               {Stamp(Day{2015, 6, 3}), "20", Ansi(u"Коньки")}});
-  TAverageDialog* first = nullptr;
+  QPointer<TAverageDialog> first;
   Open([&](TAverageDialog* d) {
     first = d;
     EXPECT_EQ(AverageDialog, d);
@@ -245,12 +246,12 @@ TEST_F(Summaries, EveryOpeningIsAFreshDialogOnTheTableWithTheTypesOfThatMoment) 
     QTest::mouseClick(d->BtnShow, Qt::LeftButton);
     EXPECT_EQ(d->LbResult->Caption(), "15");
   });
-  ASSERT_NE(first, nullptr);
-  EXPECT_FALSE(first->isVisible());  // closed, hidden, still there
+  ASSERT_FALSE(first.isNull());
+  EXPECT_FALSE(first->isVisible());  // closed, hidden, still there until the next opening
 
   WriteTypes({Ansi(u"Сноуборд"), Ansi(u"Коньки"), Ansi(u"Лыжи")});
   Open([&](TAverageDialog* d) {
-    EXPECT_NE(d, first);
+    EXPECT_TRUE(first.isNull());  // the earlier one went when this one was made
     EXPECT_EQ(AverageDialog, d);
     EXPECT_EQ(d->CmbTime->ItemIndex(), 0);
     EXPECT_EQ(d->CmbType->ItemIndex(), -1);
@@ -258,8 +259,6 @@ TEST_F(Summaries, EveryOpeningIsAFreshDialogOnTheTableWithTheTypesOfThatMoment) 
     EXPECT_EQ(d->CmbType->Items().Strings(0), Ansi(u"Сноуборд"));
     EXPECT_EQ(d->LbResult->Caption(), "0");
   });
-  EXPECT_EQ(first->CmbType->Items().Count(), 2);  // the earlier instance is untouched
-  EXPECT_EQ(first->LbResult->Caption(), "15");
   EXPECT_TRUE(errors.empty());
 }
 

@@ -2,7 +2,10 @@
 // the current folder, which holds data.txt and types.txt (prokat_datagen writes them).
 //
 //   prokat_bench WORKLOAD... [--runs=N] [--today=YYYY-MM-DD] [--budget-ms=MS] [--budget-s=S]
+//                [--parts=N]
 //
+// --parts=N splits the load and the summaries scan into N parts whatever the machine (1: all
+// on the calling thread, as bench/profile needs, since callgrind counts that thread only).
 // Workloads: load, save, sort, summaries, add, delete, scroll, paint, memory, or all.
 // Output, one line each, tab-separated:
 //   RESULT  name  rows  median-ms  min-ms  runs
@@ -36,6 +39,7 @@
 #include "core/Convert.h"
 #include "core/DateUtils.h"
 #include "core/FormatSettings.h"
+#include "core/Parallel.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
@@ -514,7 +518,7 @@ void Memory() {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: prokat_bench WORKLOAD... [--runs=N] [--today=YYYY-MM-DD] "
-               "[--budget-ms=MS] [--budget-s=S]\n"
+               "[--budget-ms=MS] [--budget-s=S] [--parts=N]\n"
                "workloads: load save sort summaries add delete scroll paint memory all\n");
   std::exit(2);
 }
@@ -532,6 +536,8 @@ int main(int argc, char** argv) {
       if (std::sscanf(argv[i] + 8, "%d-%d-%d", &g.todayY, &g.todayM, &g.todayD) != 3) Usage();
     } else if (a.starts_with("--budget-ms=")) {
       g.budgetMs = std::atof(argv[i] + 12);
+    } else if (a.starts_with("--parts=")) {
+      core::testing::SetParts(std::max(1, std::atoi(argv[i] + 8)));
     } else if (a.starts_with("--budget-s=")) {
       g.deadline = Clock::now() + std::chrono::seconds(std::atoi(argv[i] + 11));
     } else if (a == "all") {

@@ -53,8 +53,8 @@ void BigArray<T>::Free(T* data, std::size_t capacity) noexcept {
 
 template <typename T>
 void BigArray<T>::Reserve(std::size_t n) {
-  if (n <= capacity_) return;
-  std::size_t capacity = std::max<std::size_t>({n, 2 * capacity_, 16});
+  if (n <= capacity()) return;
+  std::size_t capacity = std::max<std::size_t>({n, 2 * size_, 16});
   // A big block comes in whole huge pages: use them all.
   if (capacity * sizeof(T) >= kBigBytes)
     capacity = core::BigBlockSize(capacity * sizeof(T)) / sizeof(T);
@@ -62,8 +62,9 @@ void BigArray<T>::Reserve(std::size_t n) {
   if (size_) std::memcpy(static_cast<void*>(data), data_, size_ * sizeof(T));
   if (capacity * sizeof(T) < kBigBytes)  // a big block comes zero-filled
     std::memset(static_cast<void*>(data + size_), 0, (capacity - size_) * sizeof(T));
-  Free(data_, capacity_);
+  Free(data_ - front_, capacity_);
   data_ = data;
+  front_ = 0;
   capacity_ = capacity;
 }
 

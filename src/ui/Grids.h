@@ -35,7 +35,10 @@ struct TGridRect {
 
 // A growable array of plain values for the store's big tables: small ones on the heap, big ones
 // in zero-filled blocks that the system can back with huge pages (core/BigBlocks.h), touched
-// only as they are used. Growth doubles the capacity, so appending is amortised O(1).
+// only as they are used. Growth doubles the capacity, so appending is amortised O(1). Erasing
+// moves the shorter side: the elements before the erased one move up one place when they are
+// fewer, and the array then starts one place further into its block, so taking out the first
+// rows of a million costs nothing.
 template <typename T>
 class BigArray {
  public:
@@ -45,7 +48,7 @@ class BigArray {
     BigArray(std::move(other)).Swap(*this);
     return *this;
   }
-  ~BigArray() { Free(data_, capacity_); }
+  ~BigArray() { Free(data_ - front_, capacity_); }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -58,18 +61,27 @@ class BigArray {
   const T* begin() const { return data_; }
   const T* end() const { return data_ + size_; }
 
-  std::size_t capacity() const { return capacity_; }
+  // The elements that fit from data() on without a new block.
+  std::size_t capacity() const { return capacity_ - front_; }
   void push_back(T value) {
-    if (size_ == capacity_) Reserve(size_ + 1);
+    if (size_ == capacity()) Reserve(size_ + 1);
     data_[size_++] = value;
   }
   // New elements are zero: the elements past the end are kept zero.
   void resize(std::size_t n) {
-    if (n > capacity_) Reserve(n);
+    if (n > capacity()) Reserve(n);
     if (n < size_) std::memset(static_cast<void*>(data_ + n), 0, (size_ - n) * sizeof(T));
     size_ = n;
   }
   void erase(std::size_t i) {
+    if (i < size_ / 2) {
+      std::memmove(static_cast<void*>(data_ + 1), data_, i * sizeof(T));
+      data_[0] = T{};
+      ++data_;
+      ++front_;
+      --size_;
+      return;
+    }
     std::memmove(static_cast<void*>(data_ + i), data_ + i + 1, (size_ - i - 1) * sizeof(T));
     data_[--size_] = T{};
   }
@@ -81,13 +93,15 @@ class BigArray {
   static void Free(T* data, std::size_t capacity) noexcept;
   void Swap(BigArray& other) noexcept {
     std::swap(data_, other.data_);
+    std::swap(front_, other.front_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
   }
 
-  T* data_ = nullptr;
+  T* data_ = nullptr;      // the first element
+  std::size_t front_ = 0;  // the unused places before it in its block
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  std::size_t capacity_ = 0;  // of the whole block
 };
 
 // The cells of a grid: per row a slot of ColCount 64-bit cell references into a byte arena of

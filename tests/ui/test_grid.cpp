@@ -102,7 +102,8 @@ TEST(GridRows, DeleteRowEqualsCopyingEachRowUp) {
     int rentals, current, deleted;
   };
   const std::vector<Case> cases = {
-      {3, 2, 2}, {3, 3, 3}, {3, 4, 4}, {1, 2, 2}, {10, 11, 5}, {10, 4, 11}, {10, 11, 11},
+      {3, 2, 2},   {3, 3, 3},    {3, 4, 4},   {1, 2, 2},  {10, 11, 5},
+      {10, 4, 11}, {10, 11, 11}, {10, 11, 3}, {10, 2, 2}, {10, 6, 6},
   };
   for (const Case& k : cases) {
     ui::TStringGrid fast, slow;
@@ -122,6 +123,36 @@ TEST(GridRows, DeleteRowEqualsCopyingEachRowUp) {
     // A row added afterwards starts empty, although it may reuse the deleted row's storage.
     fast.SetRowCount(fast.RowCount() + 1);
     EXPECT_EQ(fast.Rows(fast.RowCount() - 1), std::vector<std::string>(5));
+  }
+}
+
+// Deleting near the top moves the rows above instead of the many below; the rows must come out
+// the same, in a table big enough for the store's big blocks, also when rows are added after.
+TEST(GridRows, DeletingNearTheTopOfABigTableKeepsEveryRowInOrder) {
+  constexpr int kRows = 300'000;
+  ui::TStringGrid grid;
+  grid.SetRowCount(kRows + 2);
+  for (int r = 2; r < kRows + 2; ++r) grid.SetCells(0, r, std::to_string(r));
+  std::vector<int> model(kRows);  // what each row holds: its number at the start
+  for (int i = 0; i < kRows; ++i) model[i] = i + 2;
+  std::mt19937 random(99);
+  for (int step = 0; step < 2000; ++step) {
+    // Mostly near the top, some anywhere.
+    const int n = static_cast<int>(model.size());
+    const int at = step % 4 == 3 ? static_cast<int>(random() % n) : static_cast<int>(random() % 8);
+    grid.DeleteRow(at + 2);
+    model.erase(model.begin() + at);
+    if (step % 100 == 0) {
+      grid.SetRowCount(grid.RowCount() + 1);
+      grid.SetCells(0, grid.RowCount() - 1, "new " + std::to_string(step));
+      model.push_back(-step);
+    }
+  }
+  ASSERT_EQ(grid.RowCount(), static_cast<int>(model.size()) + 2);
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    const std::string expected =
+        model[i] > 0 ? std::to_string(model[i]) : "new " + std::to_string(-model[i]);
+    ASSERT_EQ(grid.Cells(0, static_cast<int>(i) + 2), expected) << "row " << i + 2;
   }
 }
 

@@ -380,6 +380,8 @@ struct TextFile::Impl {
   std::unique_ptr<std::uint64_t[]> masks;  // reading: see Cursor
   Cursor& c;                               // where in the buffer (TextFile's, for its inline paths)
   bool drained = false;                    // reading: read() reported the end
+  std::uint64_t written = 0;               // writing: the bytes written to the temporary file
+  std::uint64_t writeBackFrom = 0;         // writing: the first byte not yet handed to write-back
   bool atEnd = false;  // reading: the end was met, or Ctrl-Z where it was tested
   std::string carry;   // reading: a line that is not in the buffer as it is
 
@@ -579,7 +581,23 @@ struct TextFile::Impl {
       if (put == 0) Fail(ENOSPC);
       p += put;
       n -= static_cast<std::size_t>(put);
+      written += static_cast<std::uint64_t>(put);
     }
+    StartWriteBack();
+  }
+
+  // Asks the kernel to start writing what is written so far to the disk, every few megabytes,
+  // without waiting: the disk then works while the rest is formatted, and the fsync at Close
+  // has only the last part to wait for. Only a hint: Close's fsync is what makes the file
+  // durable, so a refusal here changes nothing (and is not a system call tests fail).
+  void StartWriteBack() {
+#if defined(__linux__)
+    constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
+    if (written - writeBackFrom < kWriteBackStep) return;
+    (void)::sync_file_range(fd, static_cast<off_t>(writeBackFrom),
+                            static_cast<off_t>(written - writeBackFrom), SYNC_FILE_RANGE_WRITE);
+    writeBackFrom = written;
+#endif
   }
 
   void Flush() {
@@ -694,6 +712,7 @@ struct TextFile::Impl {
     c.out = buffer.get();
     c.outPos = 0;
     c.outEnd = kBufferSize;
+    written = writeBackFrom = 0;
     mode = FileMode::Output;
   }
 

@@ -83,8 +83,8 @@ TDateTimePicker::TDateTimePicker(QWidget* parent) : QLineEdit(parent), value_(co
 TDateTimePicker::~TDateTimePicker() = default;
 
 QCalendarWidget* TDateTimePicker::Calendar() {
-  // Made when first needed: every command makes an editor that lives until the program ends,
-  // and most are never dropped down.
+  // Made when first needed: every command makes an editor of its own, and most are never
+  // dropped down.
   if (calendar_ != nullptr) return calendar_;
   calendar_ = new QCalendarWidget(this);
   calendar_->setWindowFlags(Qt::Popup);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -174,18 +175,32 @@ void TForm::ApplyBorder() {
   }
 }
 
+namespace {
+// Gives a control the design font its fontName and fontHeight name, if it names one.
+void ApplyDesignFont(QWidget* w) {
+  const QVariant name = w->property("fontName"), height = w->property("fontHeight");
+  if (!name.isValid() && !height.isValid()) return;
+  QFont font = DesignFont(name.isValid() ? name.toString() : QString("MS Sans Serif"),
+                          height.isValid() ? height.toInt() : 11);
+  font.setBold(w->font().bold());
+  w->setFont(font);
+}
+}  // namespace
+
+// The form's own font is set as soon as the layout names it (event), before the layout makes
+// any control: a font set on a form that has its controls already is sent to each of them in
+// turn, about a quarter of what opening a dialog costs. Here: the controls with a font of
+// their own.
 void TForm::ApplyFonts() {
-  // The form first, so that its controls inherit it; then controls with a font of their own.
-  auto apply = [](QWidget* w) {
-    const QVariant name = w->property("fontName"), height = w->property("fontHeight");
-    if (!name.isValid() && !height.isValid()) return;
-    QFont font = DesignFont(name.isValid() ? name.toString() : QString("MS Sans Serif"),
-                            height.isValid() ? height.toInt() : 11);
-    font.setBold(w->font().bold());
-    w->setFont(font);
-  };
-  apply(this);
-  for (QWidget* w : findChildren<QWidget*>()) apply(w);
+  for (QWidget* w : findChildren<QWidget*>()) ApplyDesignFont(w);
+}
+
+bool TForm::event(QEvent* event) {
+  if (event->type() == QEvent::DynamicPropertyChange) {
+    const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
+    if (name == "fontName" || name == "fontHeight") ApplyDesignFont(this);
+  }
+  return QWidget::event(event);
 }
 
 void TForm::ApplyGrids() {

@@ -85,6 +85,7 @@ class TForm : public QWidget, public TObject {
   // the guard. The last step of every window's constructor.
   void Loaded();
 
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -396,6 +396,10 @@ void Add() {
     const auto start = Clock::now();
     const bool opened = WithModal([&] { f->BtnAddClick(f->BtnAdd); },
                                   [&](ui::TForm* d) {
+                                    // The editor is painted before the user can confirm it:
+                                    // its paint is part of the whole command, not of what
+                                    // follows the confirmation.
+                                    QApplication::processEvents();
                                     auto* ok = d->findChild<ui::TButton*>("BtnOK");
                                     if (ok) {
                                       ok->Click();

@@ -81,8 +81,9 @@ class TForm : public QWidget, public TObject {
   void SetModalResult(int result);
 
  protected:
-  // Applies the layout's own settings (position, border, font, anchors), then runs OnCreate in
-  // the guard. The last step of every window's constructor.
+  // Applies the layout's own settings (position, border, the controls' fonts, anchors), then
+  // runs OnCreate in the guard. The last step of every window's constructor. The form's own
+  // font follows its fontName and fontHeight as soon as they are set (event).
   void Loaded();
 
   bool event(QEvent* event) override;

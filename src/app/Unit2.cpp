@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "Unit3.h"
 #include "core/Convert.h"
-#include "core/TextFile.h"
 #include "ui/StrUtils.h"
 
 ui::TFormVar<TAddRowDialog> AddRowDialog;
@@ -17,16 +17,7 @@ TAddRowDialog::TAddRowDialog(ui::TObject* Owner) : ui::TForm(Owner) {
 // Reads the type list; in edit mode then sets the controls from the current row, in column
 // order. A failure ends the handler there: the controls not yet set keep their initial values.
 void TAddRowDialog::FormCreate(ui::TObject* /*Sender*/) {
-  core::TextFile file("types.txt");
-  file.Reset();
-  std::string line;
-  while (!file.Eof()) {
-    file.ReadLn(line);
-    if (line.empty()) continue;
-    CmbType->Items().Add(line);
-  }
-  file.Close();
-
+  AddTypeNames(CmbType->Items());
   if (Grid == nullptr) return;
   const int r = Grid->Row();
   Picker->SetDateTime(core::StrToDateTime(Grid->Cells(0, r)));

@@ -17,17 +17,19 @@ TTypeDialog::TTypeDialog(ui::TObject* Owner) : ui::TForm(Owner) {
   Loaded();
 }
 
-// Appends every non-empty line of "types.txt", in file order, after the placeholder.
-void TTypeDialog::FormCreate(ui::TObject* /*Sender*/) {
+void AddTypeNames(ui::TStrings& items) {
   core::TextFile file("types.txt");
   file.Reset();
   std::string line;
   while (!file.Eof()) {
     file.ReadLn(line);
-    if (!line.empty()) ListTypes->Items().Add(line);
+    if (!line.empty()) items.Add(line);
   }
   file.Close();
 }
+
+// The names of "types.txt" follow the placeholder.
+void TTypeDialog::FormCreate(ui::TObject* /*Sender*/) { AddTypeNames(ListTypes->Items()); }
 
 // The user selected an entry: a name goes into the edit box; the placeholder or no selection
 // empties it.

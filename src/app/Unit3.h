@@ -18,3 +18,8 @@ class TTypeDialog : public ui::TForm, public Ui_TTypeDialog {
 };
 
 extern ui::TFormVar<TTypeDialog> TypeDialog;
+
+// Appends every non-empty line of "types.txt" to items, in file order, unchanged; the type
+// lists of the record editor and the summaries come from here too. A failed read throws, the
+// names read before it staying in items.
+void AddTypeNames(ui::TStrings& items);

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "Unit3.h"
 #include "core/Convert.h"
 #include "core/DateUtils.h"
 #include "core/Parallel.h"
-#include "core/TextFile.h"
 
 ui::TFormVar<TAverageDialog> AverageDialog;
 
@@ -22,18 +22,8 @@ TAverageDialog::TAverageDialog(ui::TObject* Owner) : ui::TForm(Owner) {
   Loaded();
 }
 
-// Fills the type list from "types.txt": every non-empty line, in file order, unchanged.
-void TAverageDialog::FormCreate(ui::TObject* /*Sender*/) {
-  core::TextFile file("types.txt");
-  file.Reset();
-  std::string line;
-  while (!file.Eof()) {
-    file.ReadLn(line);
-    if (line.empty()) continue;
-    CmbType->Items().Add(line);
-  }
-  file.Close();
-}
+// Fills the type list from "types.txt".
+void TAverageDialog::FormCreate(ui::TObject* /*Sender*/) { AddTypeNames(CmbType->Items()); }
 
 namespace {
 

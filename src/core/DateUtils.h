@@ -14,6 +14,13 @@ struct TDateTime {
 
 constexpr int MinYear = 1;
 constexpr int MaxYear = 9999;
+constexpr std::int64_t MsPerDay = 86'400'000;
+
+// The calendar, the one every date of the program is counted in.
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);  // month 1 to 12
+// Days from 0001-01-01 (day 0) to the date, month 1 to 12; a day past the month's end counts on.
+std::int64_t DaysFromCivil(int year, int month, int day);
 
 bool IsValidDate(int year, int month, int day);
 bool IsValidTime(int hour, int minute, int second, int ms);

@@ -32,6 +32,23 @@ TEST_F(DateUtilsTest, EncodeAndDecodeAgreeOnEveryDayOfFourCenturies) {
   EXPECT_EQ(expectedYear, 2200);
 }
 
+// The calendar's small facts, which the date-time reader's fast path uses too.
+TEST_F(DateUtilsTest, LeapYearsMonthLengthsAndDayNumbers) {
+  struct Case {
+    int year, month, days;
+  } months[] = {{1900, 2, 28}, {2000, 2, 29},  {2015, 2, 28}, {2016, 2, 29}, {2015, 1, 31},
+                {2015, 4, 30}, {2015, 12, 31}, {9999, 2, 28}, {1, 2, 28},    {4, 2, 29}};
+  for (const Case& c : months) {
+    EXPECT_EQ(DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+    EXPECT_EQ(IsLeapYear(c.year), c.month == 2 && c.days == 29) << c.year;
+  }
+  EXPECT_EQ(DaysFromCivil(1, 1, 1), 0);
+  EXPECT_EQ(DaysFromCivil(1, 12, 31), 364);
+  EXPECT_EQ(DaysFromCivil(2000, 3, 1) - DaysFromCivil(2000, 2, 28), 2);
+  EXPECT_EQ(DaysFromCivil(2015, 6, 32), DaysFromCivil(2015, 7, 2));  // a day past the end
+  EXPECT_EQ(EncodeDate(2015, 6, 19).Ms, DaysFromCivil(2015, 6, 19) * MsPerDay);
+}
+
 TEST_F(DateUtilsTest, TimesAreWholeMillisecondsOfTheDay) {
   const TDateTime dt = EncodeDateTime(2015, 6, 19, 15, 44, 26, 554);
   int h, mi, s, ms;

@@ -69,16 +69,13 @@ void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
 void TForm1::BtnDelClick(ui::TObject* /*Sender*/) {
   const int c = Table->Row();
   if (c < kFirstRentalRow) return;
-  // Copying each row below c into the one above it and dropping the emptied last row, done at
-  // once; the grid moves the current row up when it was the last one.
-  Table->DeleteRow(c);
+  Table->DeleteRow(c);  // the rows below move up; a current last row moves up with them
 }
 
 // ---------------------------------------------------------------------------------------------
 // Opens a fresh type dialog, which reads "types.txt" as it is created; its result is not used.
-// Each command's dialog replaces the last one, which is deleted: kept, hidden, every dialog a
-// command ever opened would stay until the program ends, half a megabyte each, and slow down
-// every later one.
+// It replaces the last command's dialog, which is deleted rather than kept hidden to the end:
+// each kept one would hold half a megabyte and slow down every later one.
 void TForm1::BtnTypesClick(ui::TObject* /*Sender*/) {
   ui::FreeAndNil(TypeDialog);
   TypeDialog = new TTypeDialog(this);
@@ -119,11 +116,9 @@ void TForm1::SetRowFromEditor(int r) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Sorts the rentals by the column chosen in CmbSort, descending when ChkSort is ticked: the
-// stable order CompareRows gives, as an insertion sort that moves each row up past the rows
-// above it that compare greater would leave them, with each key read once and every row moved
-// once. A number cell that is not a number text stops the command before any row has moved,
-// naming the first bad cell in table order, the one the insertion sort would meet first.
+// Sorts the rentals stably in CompareRows's order (the column chosen in CmbSort, descending when
+// ChkSort is ticked), each key read once and each row moved once. A number cell that is not a
+// number text stops it before any row moves, naming the first bad cell in table order.
 void TForm1::BtnSortClick(ui::TObject* /*Sender*/) {
   // The spacer row holds no rental, and stays empty whatever happens below.
   for (int k = 0; k < kRentalCols; ++k) Table->SetCells(k, kSpacerRow, "");

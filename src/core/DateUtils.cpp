@@ -95,16 +95,6 @@ TDateTime Date() {
   return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-void SetTodayForTesting(int year, int month, int day) {
-  EncodeDate(year, month, day);  // refuses an impossible date
-  fixedToday = true;
-  fixedYear = year;
-  fixedMonth = month;
-  fixedDay = day;
-}
-
-void ClearTodayForTesting() { fixedToday = false; }
-
 int DayOfWeek(TDateTime dt) {
   // 0001-01-01 was a Monday (2).
   return static_cast<int>((DayNumber(dt) % 7 + 7 + 1) % 7) + 1;
@@ -123,5 +113,19 @@ int DayOfTheYear(TDateTime dt) {
 }
 
 TDateTime IncDay(TDateTime dt, int days) { return TDateTime{dt.Ms + days * MsPerDay}; }
+
+namespace testing {
+
+void SetToday(int year, int month, int day) {
+  EncodeDate(year, month, day);  // refuses an impossible date
+  fixedToday = true;
+  fixedYear = year;
+  fixedMonth = month;
+  fixedDay = day;
+}
+
+void ClearToday() { fixedToday = false; }
+
+}  // namespace testing
 
 }  // namespace core

@@ -1,8 +1,8 @@
 #pragma once
 // Dates and times as whole milliseconds, so that comparisons are exact: one second before
 // midnight is before midnight, whatever the day.
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 
 namespace core {
 
@@ -32,14 +32,25 @@ void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& ms);
 
 TDateTime DateOf(TDateTime dt);  // the same day at 00:00:00.000
 
-// Today at 00:00:00 from the local clock, unless a test fixed "today".
+// Today at 00:00:00 from the local clock, unless a test fixed "today" (testing::SetToday).
 TDateTime Date();
-void SetTodayForTesting(int year, int month, int day);
-void ClearTodayForTesting();
 
-int DayOfWeek(TDateTime dt);     // Sunday 1, Monday 2, ... Saturday 7
-int DayOf(TDateTime dt);         // day of the month, 1 to 31
-int DayOfTheYear(TDateTime dt);  // 1 for 1 January
+int DayOfWeek(TDateTime dt);                   // Sunday 1, Monday 2, ... Saturday 7
+int DayOf(TDateTime dt);                       // day of the month, 1 to 31
+int DayOfTheYear(TDateTime dt);                // 1 for 1 January
 TDateTime IncDay(TDateTime dt, int days = 1);  // days on (negative: back), time kept
+
+namespace testing {
+// Fixes what Date() answers (an impossible date raises EConvertError); ClearToday returns it to
+// the local clock.
+void SetToday(int year, int month, int day);
+void ClearToday();
+}  // namespace testing
+
+// The screenshot program's names for testing::SetToday and ClearToday.
+inline void SetTodayForTesting(int year, int month, int day) {
+  testing::SetToday(year, month, day);
+}
+inline void ClearTodayForTesting() { testing::ClearToday(); }
 
 }  // namespace core

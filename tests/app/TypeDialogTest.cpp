@@ -99,7 +99,7 @@ int RunModal(TTypeDialog& d, const std::function<void(TTypeDialog&)>& act) {
   return d.ShowModal();
 }
 
-class TypeDialogTest : public ::testing::Test {
+class TypeListDialog : public ::testing::Test {
  protected:
   void TearDown() override {
     ui::testing::ClearModalHooks();
@@ -109,7 +109,7 @@ class TypeDialogTest : public ::testing::Test {
 };
 
 // A dialog shown plainly, for the tests of what the controls do to the list.
-class TypeDialogShown : public TypeDialogTest {
+class TypeDialogShown : public TypeListDialog {
  protected:
   void SetUp() override {
     WriteFileBytes("types.txt", Cp(u"Лыжи\r\nКоньки\r\n"));
@@ -120,7 +120,7 @@ class TypeDialogShown : public TypeDialogTest {
   }
   void TearDown() override {
     dialog.reset();
-    TypeDialogTest::TearDown();
+    TypeListDialog::TearDown();
     EXPECT_TRUE(errors.Texts.empty()) << errors.Texts.front();
   }
   std::unique_ptr<TTypeDialog> dialog;
@@ -128,7 +128,7 @@ class TypeDialogShown : public TypeDialogTest {
 
 // --- Layout ---
 
-TEST_F(TypeDialogTest, LayoutIsTheStoredOne) {
+TEST_F(TypeListDialog, LayoutIsTheStoredOne) {
   WriteFileBytes("types.txt", "");
   TTypeDialog d(nullptr);
   EXPECT_EQ(d.Caption(), Cp(u"Типы инвентаря"));
@@ -320,7 +320,7 @@ TEST_F(TypeDialogShown, TheEditBoxTakesOnlyWhatALineOfTheFileCanHold) {
 
 // Loading keeps the non-empty lines as they are; saving an untouched list writes them back
 // with CR LF after each and no empty line.
-TEST_F(TypeDialogTest, FileRoundTrips) {
+TEST_F(TypeListDialog, FileRoundTrips) {
   struct Case {
     const char* what;
     std::string file;
@@ -356,7 +356,7 @@ TEST_F(TypeDialogTest, FileRoundTrips) {
   EXPECT_TRUE(errors.Texts.empty());
 }
 
-TEST_F(TypeDialogTest, EditsAreSavedAndReadBackIdentical) {
+TEST_F(TypeListDialog, EditsAreSavedAndReadBackIdentical) {
   WriteFileBytes("types.txt", Cp(u"Лыжи\r\n\r\nКоньки\r\nБайдарка\r\n"));
   TTypeDialog d(nullptr);
   EXPECT_EQ(RunModal(d,
@@ -379,7 +379,7 @@ TEST_F(TypeDialogTest, EditsAreSavedAndReadBackIdentical) {
   EXPECT_TRUE(errors.Texts.empty());
 }
 
-TEST_F(TypeDialogTest, AListReducedToThePlaceholderIsSavedAsAnEmptyFile) {
+TEST_F(TypeListDialog, AListReducedToThePlaceholderIsSavedAsAnEmptyFile) {
   WriteFileBytes("types.txt", "a\r\nb\r\n");
   TTypeDialog d(nullptr);
   EXPECT_EQ(RunModal(d,
@@ -400,7 +400,7 @@ TEST_F(TypeDialogTest, AListReducedToThePlaceholderIsSavedAsAnEmptyFile) {
   EXPECT_TRUE(errors.Texts.empty());
 }
 
-TEST_F(TypeDialogTest, ClosingWithoutSavingLeavesTheFileByteForByte) {
+TEST_F(TypeListDialog, ClosingWithoutSavingLeavesTheFileByteForByte) {
   const std::string file = "a\r\n\r\nb\nc";  // not as the dialog would write it
   struct Case {
     const char* how;
@@ -433,7 +433,7 @@ TEST_F(TypeDialogTest, ClosingWithoutSavingLeavesTheFileByteForByte) {
   EXPECT_TRUE(errors.Texts.empty());
 }
 
-TEST_F(TypeDialogTest, MissingFileGivesFileNotFoundOnlyThePlaceholderAndSavingCreatesIt) {
+TEST_F(TypeListDialog, MissingFileGivesFileNotFoundOnlyThePlaceholderAndSavingCreatesIt) {
   TTypeDialog d(nullptr);
   EXPECT_EQ(errors.Texts, Names{"File not found."});
   EXPECT_EQ(errors.Senders, std::vector<ui::TObject*>{&d});
@@ -450,7 +450,7 @@ TEST_F(TypeDialogTest, MissingFileGivesFileNotFoundOnlyThePlaceholderAndSavingCr
   EXPECT_EQ(errors.Texts.size(), 1u);
 }
 
-TEST_F(TypeDialogTest, AFileThatCannotBeOpenedIsReportedAndLeavesOnlyThePlaceholder) {
+TEST_F(TypeListDialog, AFileThatCannotBeOpenedIsReportedAndLeavesOnlyThePlaceholder) {
   struct Case {
     const char* what;
     std::function<int()> arrange;  // returns a descriptor to release afterwards, or -1
@@ -483,7 +483,7 @@ TEST_F(TypeDialogTest, AFileThatCannotBeOpenedIsReportedAndLeavesOnlyThePlacehol
   }
 }
 
-TEST_F(TypeDialogTest, AtAFirstStartTheTypeDialogsBoxIsTheSecondOfThree) {
+TEST_F(TypeListDialog, AtAFirstStartTheTypeDialogsBoxIsTheSecondOfThree) {
   // The windows in the order the program's entry makes them, with neither file present.
   auto mainWindow = std::make_unique<TForm1>(nullptr);
   auto editor = std::make_unique<TAddRowDialog>(nullptr);
@@ -496,7 +496,7 @@ TEST_F(TypeDialogTest, AtAFirstStartTheTypeDialogsBoxIsTheSecondOfThree) {
   EXPECT_FALSE(types->isVisible());
 }
 
-TEST_F(TypeDialogTest, AFailedReadKeepsTheNamesReadBeforeIt) {
+TEST_F(TypeListDialog, AFailedReadKeepsTheNamesReadBeforeIt) {
   // Names of a kilobyte in a file of several reads: the second read fails.
   const std::string tail(1000, 'x');
   std::string file;
@@ -518,7 +518,7 @@ TEST_F(TypeDialogTest, AFailedReadKeepsTheNamesReadBeforeIt) {
 }
 
 // Saving that fails leaves the old file whole, and the dialog closes all the same.
-TEST_F(TypeDialogTest, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
+TEST_F(TypeListDialog, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
   int held = -1;  // another program's descriptor
   struct Case {
     const char* what;
@@ -575,7 +575,7 @@ TEST_F(TypeDialogTest, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
 
 // --- The main window's command ---
 
-class TypesCommand : public TypeDialogTest {
+class TypesCommand : public TypeListDialog {
  protected:
   void SetUp() override {
     WriteFileBytes("data.txt", "");
@@ -585,7 +585,7 @@ class TypesCommand : public TypeDialogTest {
     delete Form1;  // and the dialogs it owns
     Form1 = nullptr;
     TypeDialog = nullptr;
-    TypeDialogTest::TearDown();
+    TypeListDialog::TearDown();
   }
 };
 

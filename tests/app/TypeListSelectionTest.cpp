@@ -22,7 +22,7 @@ void ClickItem(TTypeDialog& d, int index, Qt::KeyboardModifiers modifiers = {}) 
 
 // Each case selects "Коньки" by a click, then does what the user does; the name stays selected
 // and in the edit box, and typing still renames it.
-TEST(ReviewTypeList, TheUserCannotClearTheSelection) {
+TEST(TypeListSelection, TheUserCannotClearTheSelection) {
   struct Case {
     const char* what;
     std::function<void(TTypeDialog&)> act;
@@ -60,7 +60,7 @@ TEST(ReviewTypeList, TheUserCannotClearTheSelection) {
 }
 
 // Moving to another name by click or key still works as before.
-TEST(ReviewTypeList, ClicksAndArrowKeysStillMoveTheSelection) {
+TEST(TypeListSelection, ClicksAndArrowKeysStillMoveTheSelection) {
   WriteFileBytes("types.txt", Cp("Лыжи\r\nКоньки\r\n"));
   CapturedErrors errors;
   TTypeDialog d(nullptr);

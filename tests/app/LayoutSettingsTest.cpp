@@ -18,7 +18,7 @@
 namespace {
 
 // The rows of an open drop-down list are as high as its layout's item height says.
-TEST(ReviewLayout, DropDownListsShowTheirItemsAtTheDesignedItemHeight) {
+TEST(LayoutSettings, DropDownListsShowTheirItemsAtTheDesignedItemHeight) {
   WriteFileBytes("data.txt", "");
   WriteFileBytes("types.txt", Cp("Лыжи\r\nКоньки\r\n"));
   CapturedErrors errors;

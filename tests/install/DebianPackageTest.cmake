@@ -7,20 +7,8 @@
 #   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DCPACK=<cpack> -DVERSION=<version>
 #         -P DebianPackageTest.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(var BUILD_DIR WORK_DIR CPACK VERSION)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} not given")
-  endif()
-endforeach()
-
-set(failures "")
-macro(fail text)
-  list(APPEND failures "${text}")
-  message(SEND_ERROR "${text}")
-endmacro()
-
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/Checks.cmake)
+begin_checks(BUILD_DIR WORK_DIR CPACK VERSION)
 
 execute_process(COMMAND ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -94,10 +82,7 @@ if(EXISTS ${doc}/copyright)
   endforeach()
 endif()
 
-if(failures)
-  list(LENGTH failures n)
-  message(FATAL_ERROR "${n} check(s) failed")
-endif()
+end_checks()
 
 find_program(lintian_path lintian NO_CACHE)
 if(NOT lintian_path)

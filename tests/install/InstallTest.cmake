@@ -6,21 +6,11 @@
 #
 #   cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -DBINDIR=bin -DDATADIR=share
 #         -DMANDIR=share/man -DDOCDIR=share/doc/prokat -P InstallTest.cmake
-foreach(var BUILD_DIR WORK_DIR BINDIR DATADIR MANDIR DOCDIR)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} not given")
-  endif()
-endforeach()
-
-set(failures "")
-macro(fail text)
-  list(APPEND failures "${text}")
-  message(SEND_ERROR "${text}")
-endmacro()
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/Checks.cmake)
+begin_checks(BUILD_DIR WORK_DIR BINDIR DATADIR MANDIR DOCDIR)
 
 set(prefix ${WORK_DIR}/prefix)
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
 
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -145,9 +135,6 @@ foreach(start "terminal" "menu;--user-data")
   endif()
 endforeach()
 
-if(failures)
-  list(LENGTH failures n)
-  message(FATAL_ERROR "${n} check(s) failed")
-endif()
+end_checks()
 file(REMOVE_RECURSE ${WORK_DIR})
 message(STATUS "install into a temporary prefix: all checks passed")

@@ -1,28 +1,31 @@
-// The program's entry: the four windows in order, then the message loop until the main window
-// is closed.
-#include <string_view>
-
+// The program's entry: the command line, then the four windows in order, then the message loop
+// until the main window is closed.
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "core/FormatSettings.h"
 #include "ui/Application.h"
+#include "ui/CommandLine.h"
 
 int main(int argc, char** argv) {
-  // Started from the desktop menu, the program keeps its files in the user's data folder; the
-  // entry's one option is taken out before Qt sees the command line. From a terminal the
-  // files lie in the current folder.
-  const bool fromMenu = argc > 1 && std::string_view(argv[1]) == ui::UserDataOption;
-  if (fromMenu) {
-    for (int i = 1; i < argc; ++i) argv[i] = argv[i + 1];  // argv[argc] is the null pointer
-    --argc;
-  }
+  // --help, --version and a command line that is not understood end the program here, before
+  // any window or file.
+  const ui::TCommandLine commandLine = ui::ReadCommandLine(argc, argv, PROKAT_VERSION);
+  if (commandLine.ExitStatus) return *commandLine.ExitStatus;
+
   core::SetFormatSettings(core::ProcessFormatSettings());
-  ui::TApplication application(argc, argv);
+  // Qt is given the program's name alone, so that its own options (-style, -reverse, ...) never
+  // act behind the program's back; its environment variables still do.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  ui::TApplication application(qtArgc, qtArgv);
   ui::Application->Initialize();
-  // A folder that cannot be made is reported, and the program goes on where it was started.
-  if (fromMenu) ui::Application->Guard(nullptr, ui::EnterUserDataFolder);
+  // Started from the desktop menu, the program keeps its files in the user's data folder; a
+  // folder made now gets the two files empty, so that a first start has nothing to report. A
+  // folder that cannot be made is reported, and the program goes on where it was started.
+  if (commandLine.UserData)
+    ui::Application->Guard(nullptr, [] { ui::EnterUserDataFolder({"data.txt", "types.txt"}); });
   ui::Application->CreateForm(Form1);
   ui::Application->CreateForm(AddRowDialog);
   ui::Application->CreateForm(TypeDialog);

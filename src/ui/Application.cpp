@@ -1,9 +1,11 @@
 #include "ui/Application.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -24,6 +26,8 @@ namespace ui {
 TApplication* Application = nullptr;
 
 namespace {
+
+constexpr char kApplicationId[] = "ru.prokat.Prokat";
 
 std::string& ExeNameForTesting() {
   static std::string name;
@@ -60,12 +64,19 @@ std::string UserDataFolder() {
   return base + "/.local/share/prokat";
 }
 
-void EnterUserDataFolder() {
+void EnterUserDataFolder(std::initializer_list<const char*> newFiles) {
   const std::filesystem::path folder = UserDataFolder();
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  const bool made = std::filesystem::create_directories(folder, error);
   if (!error && chdir(folder.c_str()) != 0) error.assign(errno, std::generic_category());
   if (error) throw core::EInOutError(core::ErrnoToInOutCode(error.value()));
+  if (!made) return;
+  for (const char* name : newFiles) {
+    // Never over a file that is there: another copy of the program may have made it meanwhile.
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) throw core::EInOutError(core::ErrnoToInOutCode(errno));
+    if (fd >= 0) close(fd);
+  }
 }
 
 TApplication::TApplication(int& argc, char** argv) {
@@ -91,7 +102,10 @@ void TApplication::Initialize() {
   // that dates and numbers follow are core's and stay as they are.
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   // The desktop entry's name, by which a Wayland desktop finds the window's icon and name.
-  QGuiApplication::setDesktopFileName("ru.prokat.Prokat");
+  QGuiApplication::setDesktopFileName(kApplicationId);
+  // The windows' icon: the desktop theme's icon of that name, as the menu shows it, else the
+  // program's own, built in (a window manager need not match windows to the desktop entry).
+  QApplication::setWindowIcon(QIcon::fromTheme(kApplicationId, QIcon(WindowIconResource)));
   auto translator = std::make_unique<QTranslator>();
   if (translator->load(QLocale(QLocale::Russian), "qtbase", "_",
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
@@ -155,6 +169,12 @@ void TApplication::ShowException(std::string_view message) {
   QPointer<QWidget> focused = QApplication::focusWidget();
   QMessageBox box(QMessageBox::Critical, ToQt(Title()), ToQt(ErrorBoxText(message)),
                   QMessageBox::Ok);
+  // The windows' face, whatever the desktop's default: where only the fonts the package
+  // depends on are installed, fontconfig's "sans-serif" can be a monospaced face. The size
+  // stays the desktop's.
+  QFont face = box.font();
+  face.setFamilies(DesignFont("MS Sans Serif", 0).families());
+  box.setFont(face);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
   if (active) {

@@ -11,6 +11,7 @@
 //   }
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ std::string ErrorBoxText(std::string_view message);
 // "Prokat", "PROKAT" gives "Prokat").
 std::string TitleOfProgramFile(std::string_view path);
 
+// The program's icon built into it (a Qt resource), the window icon where the desktop's icon
+// theme has none of the program's id.
+inline constexpr char WindowIconResource[] = ":/icons/ru.prokat.Prokat.svg";
+
 // The option the desktop entry starts the program with: keep data.txt and types.txt in the
 // user's own data folder instead of whatever working folder the launcher happens to give.
 inline constexpr std::string_view UserDataOption = "--user-data";
@@ -45,9 +50,11 @@ inline constexpr std::string_view UserDataOption = "--user-data";
 // empty or not an absolute path.
 std::string UserDataFolder();
 
-// Makes the user's data folder when it is missing and makes it the working folder. A failure
-// throws EInOutError with the system's code, and the working folder stays as it was.
-void EnterUserDataFolder();
+// Makes the user's data folder when it is missing and makes it the working folder. A folder
+// made now, for the first time, also gets newFiles, empty, so that the program's first start
+// finds them; in a folder that was there already nothing is made. A failure throws EInOutError
+// with the system's code; when the folder could not be entered the working folder stays.
+void EnterUserDataFolder(std::initializer_list<const char*> newFiles = {});
 
 class TApplication : public TObject {
  public:
@@ -57,7 +64,8 @@ class TApplication : public TObject {
   ~TApplication() override;
 
   // Qt's own texts (the standard buttons, the edit box's menu, the calendar's month and day
-  // names) in Russian like the rest of the program, from Qt's translations where installed.
+  // names) in Russian like the rest of the program, from Qt's translations where installed;
+  // the desktop entry's name and the windows' icon.
   void Initialize();
 
   // Creates a window owned by the application and stores it in its program-wide variable;
@@ -101,7 +109,8 @@ class TApplication : public TObject {
   // Reports a failure: OnException when set, else the error box.
   void HandleException(TObject* sender, std::exception_ptr failure) noexcept;
   // The error box: the standard message box with the error icon and one OK button, caption the
-  // title, application-modal; the window that was active gets the focus back afterwards.
+  // title, in the windows' face, application-modal; the window that was active gets the focus
+  // back afterwards.
   void ShowException(std::string_view message);
 
   // Replaces the error box when set: it receives the failure's message as raised (bytes in the

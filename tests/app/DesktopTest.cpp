@@ -270,6 +270,37 @@ TEST_F(UserDataFolder, IsMadeWhenMissingAndBecomesTheWorkingFolderWhereTheFilesA
   EXPECT_EQ(ReadFileBytes("types.txt"), "Лыжи\r\n");
 }
 
+// A first start has nothing to find: the folder made now gets the files, empty. One that was
+// there already gets nothing, nor does a file that is there already get emptied.
+TEST_F(UserDataFolder, AFolderMadeNowGetsTheNewFilesEmptyAndOneThatWasThereNothing) {
+  unsetenv("XDG_DATA_HOME");
+  ui::EnterUserDataFolder({"data.txt", "types.txt"});
+  EXPECT_EQ(std::filesystem::current_path(), home_ / ".local/share/prokat");
+  EXPECT_EQ(ReadFileBytes("data.txt"), "");
+  EXPECT_EQ(ReadFileBytes("types.txt"), "");
+
+  std::filesystem::remove("data.txt");
+  WriteFileBytes("types.txt", "Лыжи\r\n");
+  std::filesystem::current_path(start_);
+  ui::EnterUserDataFolder({"data.txt", "types.txt"});
+  EXPECT_EQ(ReadFileBytes("data.txt"), std::nullopt);
+  EXPECT_EQ(ReadFileBytes("types.txt"), "Лыжи\r\n");
+}
+
+// The folder is made, but a file cannot be: the failure is reported like the folder's, from
+// inside the folder, which stays the working folder.
+TEST_F(UserDataFolder, ANewFileThatCannotBeMadeIsReported) {
+  unsetenv("XDG_DATA_HOME");
+  try {
+    ui::EnterUserDataFolder({"data.txt", "no-such-folder/types.txt"});
+    ADD_FAILURE() << "no failure";
+  } catch (const core::EInOutError& e) {
+    EXPECT_EQ(e.Message(), "File not found");
+  }
+  EXPECT_EQ(std::filesystem::current_path(), home_ / ".local/share/prokat");
+  EXPECT_EQ(ReadFileBytes("data.txt"), "");
+}
+
 TEST_F(UserDataFolder, AFolderThatCannotBeMadeIsReportedAndTheWorkingFolderStays) {
   unsetenv("XDG_DATA_HOME");
   std::filesystem::create_directories(home_ / ".local");

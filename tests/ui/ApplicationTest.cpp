@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/Errors.h"
+#include "ui/Forms.h"
 #include "ui/UiTestForm.h"
 
 namespace {
@@ -132,6 +138,53 @@ TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle)
   // The window system hands the activation back on its next turn.
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 1000));
   EXPECT_EQ(QApplication::focusWidget(), form.Edit);
+}
+
+// Where the desktop's default face is another (with only the package's fonts installed,
+// fontconfig's "sans-serif" can be Liberation Mono), the box still shows the windows' face, at
+// the desktop's size.
+TEST(ErrorBox, ShowsTheWindowsFaceWhateverTheDesktopsDefault) {
+  RealErrorBox real;
+  const QFont saved = QApplication::font();
+  QApplication::setFont(QFont("Liberation Mono", 13));
+  TTestForm form([](TTestForm* f) {
+    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(2); };
+  });
+  const std::string windowsFace =
+      QFontInfo(ui::DesignFont("MS Sans Serif", 11)).family().toStdString();
+  ASSERT_EQ(windowsFace, "Liberation Sans");
+  ASSERT_NE(QFontInfo(QApplication::font()).family().toStdString(), windowsFace);
+
+  std::string face;
+  int pointSize = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "File not found.");
+    face = QFontInfo(label->font()).family().toStdString();
+    pointSize = label->font().pointSize();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  form.BtnPlain->Click();
+  QApplication::setFont(saved);
+  EXPECT_EQ(face, windowsFace);
+  EXPECT_EQ(pointSize, 13);
+}
+
+// The windows carry the program's icon themselves, drawn from the SVG built into the program
+// where the desktop's icon theme has none of its name.
+TEST(Application, InitializeGivesTheWindowsTheProgramsIcon) {
+  const QLocale savedLocale;
+  ui::Application->Initialize();
+  QLocale::setDefault(savedLocale);
+  ASSERT_TRUE(QFile::exists(ui::WindowIconResource));
+  const QImage own = QIcon(ui::WindowIconResource).pixmap(32, 32).toImage();
+  ASSERT_FALSE(own.isNull()) << "no SVG support (scripts/setup installs libqt6svg6)";
+  TTestForm form;
+  EXPECT_EQ(form.windowIcon().pixmap(32, 32).toImage(), own);
+  EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), own);
 }
 
 // The only test that creates windows owned by the application: the first one stays the test

@@ -1,0 +1,137 @@
+// The program's command line, the real program run as a process: --help and --version print
+// and end without a window (and without a display to open one on), a command line that is
+// not understood ends with status 2 before any file is touched, and --user-data is taken
+// wherever it stands.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <string>
+#include <vector>
+
+#include "cli/Program.h"
+#include "common/TestMain.h"
+
+void PrepareTestProcess(int& argc, char** argv) {
+  static QCoreApplication* application = new QCoreApplication(argc, argv);
+  (void)application;
+}
+
+namespace {
+
+using cli::FilesHere;
+using cli::Program;
+
+// No display of any kind: a program that opened a window here would fail to start.
+QProcessEnvironment WithoutADisplay() {
+  QProcessEnvironment env = cli::StartEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  return env;
+}
+
+std::string Joined(const QStringList& arguments) { return arguments.join(' ').toStdString(); }
+
+const char kUsage[] =
+    "Usage: prokat [options]\n"
+    "Keeps a register of sports-equipment rentals. Started from a terminal, it keeps its\n"
+    "files data.txt and types.txt in the current folder.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Show this help and exit.\n"
+    "  -v, --version  Show the version and exit.\n"
+    "  --user-data    Keep data.txt and types.txt in the user's data folder,\n"
+    "                 $XDG_DATA_HOME/prokat (~/.local/share/prokat), made when\n"
+    "                 missing, instead of the current folder.\n";
+
+TEST(CommandLine, HelpAndVersionPrintAndEndWithoutADisplayOrAFile) {
+  const std::string version = std::string("prokat ") + PROKAT_VERSION + "\n";
+  const struct Case {
+    QStringList arguments;
+    std::string out;
+  } cases[] = {
+      {{"--help"}, kUsage},
+      {{"-h"}, kUsage},
+      {{"--user-data", "--help"}, kUsage},  // --user-data never gets as far as the folder
+      {{"--help", "--user-data"}, kUsage},
+      {{"--version", "--help"}, kUsage},
+      {{"--version"}, version},
+      {{"-v"}, version},
+      {{"--user-data", "--version"}, version},
+  };
+  for (const Case& c : cases) {
+    Program program(c.arguments, WithoutADisplay());
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.Finish()) << Joined(c.arguments) << ": still running";
+    EXPECT_EQ(program.Status(), 0) << Joined(c.arguments) << "\n" << program.Err();
+    EXPECT_EQ(program.Out(), c.out) << Joined(c.arguments);
+    EXPECT_EQ(program.Err(), "") << Joined(c.arguments);
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"home"}) << Joined(c.arguments);
+  }
+}
+
+// The toolkit's own options are mistakes like any other: the toolkit is never shown them. With
+// a platform that needs no display, a program that took the line would open its windows and
+// keep running.
+TEST(CommandLine, AMistakeIsReportedWithTheUsageAndEndsWithStatus2TouchingNoFile) {
+  const struct Case {
+    QStringList arguments;
+    const char* error;
+  } cases[] = {
+      {{"-style", "fusion"}, "Unknown option 'style'."},
+      {{"-stylesheet", "colours.qss"}, "Unknown option 'stylesheet'."},
+      {{"-reverse"}, "Unknown option 'reverse'."},
+      {{"-platform", "offscreen"}, "Unknown option 'platform'."},
+      {{"-reverse", "--user-data"}, "Unknown option 'reverse'."},
+      {{"--user-data", "-session", "x"}, "Unknown option 'session'."},
+      {{"--bogus"}, "Unknown option 'bogus'."},
+      {{"-x", "-y"}, "Unknown options: x, y."},
+      {{"data.txt"}, "Unexpected argument 'data.txt'."},
+      {{"--user-data", "extra"}, "Unexpected argument 'extra'."},
+      {{"--", "--user-data"}, "Unexpected argument '--user-data'."},
+      {{"--user-data=elsewhere"}, "Unexpected value after '--user-data'."},
+      {{"--help", "--bogus"}, "Unknown option 'bogus'."},
+  };
+  for (const Case& c : cases) {
+    QProcessEnvironment env = cli::StartEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    Program program(c.arguments, env);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.Finish()) << Joined(c.arguments) << ": still running";
+    EXPECT_EQ(program.Status(), 2) << Joined(c.arguments);
+    EXPECT_EQ(program.Out(), "") << Joined(c.arguments);
+    EXPECT_EQ(program.Err(), std::string("prokat: ") + c.error + "\n" + kUsage)
+        << Joined(c.arguments);
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"home"}) << Joined(c.arguments);
+  }
+}
+
+// Started as the menu starts it, with the option first or anywhere after it: the user's data
+// folder is made, with the two files empty, and nothing in the folder it was started in. The
+// program then waits for the user.
+TEST(CommandLine, UserDataMakesTheDataFolderWithEmptyFilesWhereverTheOptionStands) {
+  for (const QStringList& arguments :
+       {QStringList{"--user-data"}, QStringList{"--user-data", "--user-data"}}) {
+    QDir("home").removeRecursively();
+    QProcessEnvironment env = cli::StartEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    Program program(arguments, env);
+    ASSERT_TRUE(program.Started());
+    const QString data = QString(cli::kDataFolder) + "/data.txt";
+    const QString types = QString(cli::kDataFolder) + "/types.txt";
+    EXPECT_TRUE(cli::WaitFor([&] { return QFile::exists(data) && QFile::exists(types); },
+                             std::chrono::seconds(20)))
+        << Joined(arguments);
+    EXPECT_TRUE(program.Running()) << Joined(arguments) << "\n" << program.Err();
+    EXPECT_EQ(QFile(data).size(), 0);
+    EXPECT_EQ(QFile(types).size(), 0);
+    const std::vector<std::string> made = {"home",
+                                           "home/.local",
+                                           "home/.local/share",
+                                           "home/.local/share/prokat",
+                                           "home/.local/share/prokat/data.txt",
+                                           "home/.local/share/prokat/types.txt"};
+    EXPECT_EQ(FilesHere(), made) << Joined(arguments);
+  }
+}
+
+}  // namespace

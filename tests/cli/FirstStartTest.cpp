@@ -1,0 +1,123 @@
+// The first start from the menu, the real program on a real X display (Xvfb): it opens straight
+// onto its main window, with no error box before it, since the folder it made for itself has
+// the two files, empty. Started from a terminal in a folder without the files, it still shows
+// the box about the missing data.txt before the main window, as it always has; and so it does
+// in a data folder that was there already without the files.
+//
+// The windows are read as a window manager reads them, from the X server: the program's
+// top-level windows are those of its window class, each with its title.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <string>
+#include <vector>
+
+#include "cli/Program.h"
+
+namespace {
+
+using cli::Program;
+
+const char kMainWindow[] = "Прокат спортивного инвентаря";
+const char kErrorBox[] = "prokat";  // the application title: the program file's name
+
+class FirstStart : public testing::Test {
+ protected:
+  void SetUp() override {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    xwininfo_ = QStandardPaths::findExecutable("xwininfo");
+    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (scripts/setup installs xvfb)";
+    ASSERT_FALSE(xwininfo_.isEmpty()) << "xwininfo is missing (scripts/setup installs x11-utils)";
+    // Xvfb takes the first free display and writes its number on its standard output.
+    server_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    ASSERT_TRUE(server_.waitForStarted(10000));
+    ASSERT_TRUE(cli::WaitFor(
+        [&] {
+          server_.waitForReadyRead(100);
+          display_ += server_.readAllStandardOutput();
+          return display_.endsWith('\n');
+        },
+        std::chrono::seconds(20)))
+        << "Xvfb gave no display";
+    display_ = ":" + display_.trimmed();
+  }
+  void TearDown() override {
+    server_.terminate();
+    if (!server_.waitForFinished(10000)) server_.kill();
+  }
+
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment env = cli::StartEnvironment();
+    env.insert("DISPLAY", display_);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+  }
+
+  // The titles of the program's top-level windows on the display, as xwininfo lists them.
+  std::vector<std::string> Windows() const {
+    QProcess list;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    env.insert("LC_ALL", "C.UTF-8");  // the titles as they are, not escaped
+    list.setProcessEnvironment(env);
+    list.start(xwininfo_, {"-root", "-tree"});
+    list.waitForFinished(10000);
+    static const QRegularExpression window(R"re(^\s*0x[0-9a-f]+ "(.*)": \("prokat" "prokat"\))re",
+                                           QRegularExpression::MultilineOption);
+    std::vector<std::string> titles;
+    for (auto it = window.globalMatch(QString::fromUtf8(list.readAllStandardOutput()));
+         it.hasNext();)
+      titles.push_back(it.next().captured(1).toStdString());
+    return titles;
+  }
+
+  // Waits until the program shows a window; the titles then.
+  std::vector<std::string> FirstWindows(const Program& program) const {
+    std::vector<std::string> titles;
+    cli::WaitFor(
+        [&] {
+          titles = Windows();
+          return !titles.empty() || !program.Running();
+        },
+        std::chrono::seconds(30));
+    return titles;
+  }
+
+  QProcess server_;
+  QString xwininfo_;
+  QString display_;
+};
+
+TEST_F(FirstStart, FromTheMenuOpensStraightOntoTheMainWindow) {
+  Program program({"--user-data"}, Environment());
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(FirstWindows(program), std::vector<std::string>{kMainWindow});
+  // The box would have come before the main window; none comes after it either.
+  QThread::msleep(500);
+  EXPECT_EQ(Windows(), std::vector<std::string>{kMainWindow});
+  EXPECT_EQ(QFile(QString(cli::kDataFolder) + "/data.txt").size(), 0);
+  EXPECT_EQ(QFile(QString(cli::kDataFolder) + "/types.txt").size(), 0);
+}
+
+TEST_F(FirstStart, FromATerminalInAFolderWithoutTheFilesTheBoxStillComesFirst) {
+  Program program({}, Environment());
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(FirstWindows(program), std::vector<std::string>{kErrorBox});
+  EXPECT_FALSE(QFile::exists("data.txt"));
+  EXPECT_FALSE(QFile::exists("types.txt"));
+}
+
+// Only a folder made now gets the files: one the user emptied is as a terminal start's.
+TEST_F(FirstStart, ADataFolderThatWasThereAlreadyGetsNoFiles) {
+  ASSERT_TRUE(QDir().mkpath(cli::kDataFolder));
+  Program program({"--user-data"}, Environment());
+  ASSERT_TRUE(program.Started());
+  EXPECT_EQ(FirstWindows(program), std::vector<std::string>{kErrorBox});
+  EXPECT_FALSE(QFile::exists(QString(cli::kDataFolder) + "/data.txt"));
+  EXPECT_FALSE(QFile::exists(QString(cli::kDataFolder) + "/types.txt"));
+}
+
+}  // namespace

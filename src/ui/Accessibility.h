@@ -1,0 +1,16 @@
+#pragma once
+// The form layer's own accessible interfaces, for the widgets whose Qt interface would tell an
+// assistive technology the wrong thing:
+// - a form is a frame (a sizeable window) or a dialog (a dialog border), modal while it is
+//   shown modally; Qt would report a plain widget ("filler");
+// - the string grid is a table (GridAccessible.h); Qt would see a scroll area;
+// - a spin edit's value is the number it shows (Value()), its value text the text it shows;
+//   Qt would read the layout's "value" property, which never changes.
+// Every other control keeps Qt's own interface.
+namespace ui {
+
+// Installs the factory of these interfaces; the constructors of the widgets concerned call it,
+// and every call after the first costs a test of a flag.
+void InstallAccessibility();
+
+}  // namespace ui

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QString>
+#include <utility>
 
 #include "ui/Controls.h"
 #include "ui/Forms.h"
@@ -65,7 +66,27 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
   return nullptr;
 }
 
+std::function<void(QAccessibleEvent*)>& TestListener() {
+  static std::function<void(QAccessibleEvent*)> listener;
+  return listener;
+}
+
 }  // namespace
+
+bool AssistiveTechnologyListens() { return TestListener() || QAccessible::isActive(); }
+
+void TellAssistiveTechnology(QAccessibleEvent* event) {
+  if (TestListener()) TestListener()(event);
+  QAccessible::updateAccessibility(event);
+}
+
+namespace testing {
+
+void ListenToAccessibility(std::function<void(QAccessibleEvent* event)> listener) {
+  TestListener() = std::move(listener);
+}
+
+}  // namespace testing
 
 void InstallAccessibility() {
   static const bool installed = (QAccessible::installFactory(&Factory), true);

@@ -800,40 +800,45 @@ void TStringGrid::Stretch(int row) {
 // accessible interface, and a change of the rows drops the cells handed out.
 
 void TStringGrid::TellCurrent() {
-  if (!QAccessible::isActive() || !hasFocus()) return;
+  if (!AssistiveTechnologyListens() || !hasFocus()) return;
   auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(this));
   if (table == nullptr) return;
   QAccessibleEvent focus(this, QAccessible::Focus);
   focus.setChild(table->ChildIndex(row_, 0));
-  QAccessible::updateAccessibility(&focus);
+  TellAssistiveTechnology(&focus);
 }
 
 void TStringGrid::TellSelection(int row) {
-  if (!QAccessible::isActive()) return;
+  if (!AssistiveTechnologyListens()) return;
   auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(this));
   if (table == nullptr) return;
   QAccessibleEvent within(this, QAccessible::SelectionWithin);
-  QAccessible::updateAccessibility(&within);
+  TellAssistiveTechnology(&within);
   // The row that joined or left the highlight; AT-SPI hears this one as its cell's "selected".
   QAccessibleEvent selection(this, QAccessible::Selection);
   selection.setChild(table->ChildIndex(row, 0));
-  QAccessible::updateAccessibility(&selection);
+  TellAssistiveTechnology(&selection);
 }
 
 void TStringGrid::TellChanges(bool structural, bool cells) {
   const int told = toldRows_;
   toldRows_ = RowCount();
-  if (!QAccessible::isActive() || (!structural && !cells && told == RowCount())) return;
+  if (!AssistiveTechnologyListens() || (!structural && !cells && told == RowCount())) return;
   using Change = QAccessibleTableModelChangeEvent;
   const int rows = RowCount() - FixedRows();
   const int toldRows = told - FixedRows();
-  auto tell = [this](Change::ModelChangeType type, int first, int last) {
+  auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(this));
+  if (table == nullptr) return;
+  auto tell = [this, table](Change::ModelChangeType type, int first, int last) {
     Change change(this, type);
     change.setFirstRow(first);
     change.setLastRow(last);
     change.setFirstColumn(0);
     change.setLastColumn(ColCount() - 1);
-    QAccessible::updateAccessibility(&change);
+    // The table lets go of its cells here; Qt hands it the change too, but only while its
+    // bridge is up.
+    table->modelChange(&change);
+    TellAssistiveTechnology(&change);
   };
   if (structural) {
     tell(Change::ModelReset, 0, rows - 1);
@@ -927,7 +932,7 @@ void TStringGrid::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   viewport()->update();  // the focus frame of the current row
   // Qt announces the grid itself once this returns; the current row's cell comes after it.
-  if (QAccessible::isActive())
+  if (AssistiveTechnologyListens())
     QMetaObject::invokeMethod(this, &TStringGrid::TellCurrent, Qt::QueuedConnection);
 }
 

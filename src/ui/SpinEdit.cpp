@@ -81,9 +81,9 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
   setFocusPolicy(Qt::StrongFocus);  // not WheelFocus: a wheel passing over takes no focus
   lineEdit()->setText("0");
   connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
-    if (!QAccessible::isActive()) return;
+    if (!AssistiveTechnologyListens()) return;
     QAccessibleValueChangeEvent changed(this, Value());
-    QAccessible::updateAccessibility(&changed);
+    TellAssistiveTechnology(&changed);
   });
 }
 

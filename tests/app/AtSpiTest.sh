@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reads the program through AT-SPI from outside the process (AtSpiTest.py), as a screen reader
 # does, on a display of its own (Xvfb) with a session bus and the accessibility bus started in
-# it. Exits 77, which CTest counts as skipped, when one of them cannot be had here: xvfb-run,
+# it. Exits 77, which CTest counts as skipped, when one of them cannot be had here: Xvfb,
 # a session bus (dbus-run-session), the accessibility bus (at-spi2-core) or python3 with
 # pyatspi. Usage: AtSpiTest.sh PROGRAM [--tree]
 set -euo pipefail
@@ -12,7 +12,7 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
-command -v xvfb-run >/dev/null || skip "no xvfb-run"
+command -v Xvfb >/dev/null || skip "no Xvfb"
 command -v dbus-run-session >/dev/null || skip "no dbus-run-session"
 command -v dbus-send >/dev/null || skip "no dbus-send"
 dbus-run-session -- true 2>/dev/null || skip "the session bus does not start"
@@ -31,6 +31,18 @@ inner='dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
 exec "$@"'
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 LC_ALL=
 unset QT_ACCESSIBILITY NO_AT_BRIDGE
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  dbus-run-session -- bash -c "$inner" atspi "$python" "$here/AtSpiTest.py" "$program" "$@" \
-  2> >(grep -v -e 'dbus-daemon\[' -e 'XDG_RUNTIME_DIR' -e 'SpiRegistry daemon' >&2)
+# Xvfb takes the first free display itself and tells its number (-displayfd), so that tests
+# running at the same time never race for one, as xvfb-run -a can.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$displayfile" 2>/dev/null &
+server=$!
+trap 'kill "$server" 2>/dev/null; rm -f "$displayfile"' EXIT
+for _ in $(seq 100); do
+  [ -s "$displayfile" ] && break
+  kill -0 "$server" 2>/dev/null || skip "Xvfb does not start"
+  sleep 0.1
+done
+[ -s "$displayfile" ] || skip "Xvfb gave no display"
+export DISPLAY=:$(head -n 1 "$displayfile")
+dbus-run-session -- bash -c "$inner" atspi "$python" "$here/AtSpiTest.py" "$program" "$@" \
+  2> >(grep -v -e 'dbus-daemon\[' -e 'XDG_RUNTIME_DIR' -e 'SpiRegistry daemon' -e 'X connection to' >&2)

@@ -562,7 +562,7 @@ int main(int argc, char** argv) {
   };
   // Russian regional settings and a fixed today, as the generated data assume.
   core::SetFormatSettings(core::TFormatSettings{});
-  core::SetTodayForTesting(g.todayY, g.todayM, g.todayD);
+  core::testing::SetToday(g.todayY, g.todayM, g.todayD);
 
   // The order matters for nothing but memory, which must come first to see the load's peak.
   const std::vector<std::pair<std::string, void (*)()>> order = {

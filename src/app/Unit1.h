@@ -1,8 +1,6 @@
 #pragma once
 // The main window: the rental table, loading and saving it, deleting, sorting, and the
 // commands that open the dialogs.
-#include <vector>
-
 #include "ui/Forms.h"
 #include "ui_Unit1.h"
 
@@ -25,9 +23,8 @@ class TForm1 : public ui::TForm, public Ui_TForm1 {
   int CompareRows(int a, int b);
 
  private:
-  // The sort's fast path: the rows 2 to the last in their sorted order, each key read once.
-  std::vector<int> SortedByNumber(int col, bool descending);
-  std::vector<int> SortedByText(int col, bool descending);
+  // The add and edit commands' last step: the record editor's values into row r.
+  void SetRowFromEditor(int r);
 };
 
 extern TForm1* Form1;

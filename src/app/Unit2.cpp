@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "RentalTable.h"
 #include "Unit3.h"
 #include "core/Convert.h"
 #include "ui/StrUtils.h"
@@ -20,15 +21,15 @@ void TAddRowDialog::FormCreate(ui::TObject* /*Sender*/) {
   AddTypeNames(CmbType->Items());
   if (Grid == nullptr) return;
   const int r = Grid->Row();
-  Picker->SetDateTime(core::StrToDateTime(Grid->Cells(0, r)));
+  Picker->SetDateTime(core::StrToDateTime(Grid->Cells(kStartCol, r)));
   // The spin edits bring the numbers into their bounds, 1 to 1000000.
-  SpinDur->SetValue(core::StrToInt(Grid->Cells(1, r)));
-  SpinPrice->SetValue(core::StrToInt(Grid->Cells(2, r)));
-  const std::string type(Grid->Cells(3, r));
+  SpinDur->SetValue(core::StrToInt(Grid->Cells(kDurationCol, r)));
+  SpinPrice->SetValue(core::StrToInt(Grid->Cells(kPriceCol, r)));
+  const std::string type(Grid->Cells(kTypeCol, r));
   for (int i = 0; i < CmbType->Items().Count(); ++i)
     if (ui::AnsiSameText(CmbType->Items().Strings(i), type)) {
       CmbType->SetItemIndex(i);
       break;
     }
-  EditName->SetText(Grid->Cells(4, r));
+  EditName->SetText(Grid->Cells(kNameCol, r));
 }

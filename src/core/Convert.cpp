@@ -447,19 +447,14 @@ bool TryFixedDateTime(const TFormatSettings& s, std::string_view text, TDateTime
   const int key = year * 16 + month;
   Month& m = cache[key & 63];
   if (m.key != key) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    // Days from 0001-01-01 (as DateUtils counts them), the year taken from 1 March.
-    const int y = year - (month <= 2);  // 0 to 9999: no eras needed
-    const int mp = month > 2 ? month - 3 : month + 9;
-    m.firstDay = std::int64_t{y} * 365 + y / 4 - y / 100 + y / 400 + (153 * mp + 2) / 5 - 306;
-    m.days = month == 2 && leap ? 29 : kDays[month - 1];
+    m.firstDay = DaysFromCivil(year, month, 1);
+    m.days = DaysInMonth(year, month);
     m.key = key;
   }
   good = day >= 1 && day <= m.days;
   if (good)
-    value = TDateTime{(m.firstDay + day - 1) * 86'400'000 +
-                      ((hour * 60 + minute) * 60 + second) * 1000};
+    value =
+        TDateTime{(m.firstDay + day - 1) * MsPerDay + ((hour * 60 + minute) * 60 + second) * 1000};
   return true;
 }
 

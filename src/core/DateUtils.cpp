@@ -8,20 +8,6 @@ namespace core {
 
 namespace {
 
-constexpr std::int64_t kMsPerDay = 86'400'000;
-
-// Days from 0001-01-01 to the given date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(int year, int month, int day) {
-  const std::int64_t y = year - (month <= 2 ? 1 : 0);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t mp = (month + 9) % 12;  // March 0 ... February 11
-  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  // era * 146097 + doe counts from 0000-03-01; 0001-01-01 is day 306 of that count.
-  return era * 146097 + doe - 306;
-}
-
 void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
   const std::int64_t z = days + 306;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -40,7 +26,12 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return q;
 }
 
-std::int64_t DayNumber(TDateTime dt) { return FloorDiv(dt.Ms, kMsPerDay); }
+std::int64_t DayNumber(TDateTime dt) { return FloorDiv(dt.Ms, MsPerDay); }
+
+bool fixedToday = false;
+int fixedYear = 0, fixedMonth = 0, fixedDay = 0;
+
+}  // namespace
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
@@ -49,10 +40,16 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-bool fixedToday = false;
-int fixedYear = 0, fixedMonth = 0, fixedDay = 0;
-
-}  // namespace
+std::int64_t DaysFromCivil(int year, int month, int day) {
+  const std::int64_t y = year - (month <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t mp = (month + 9) % 12;  // March 0 ... February 11
+  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  // era * 146097 + doe counts from 0000-03-01; 0001-01-01 is day 306 of that count.
+  return era * 146097 + doe - 306;
+}
 
 bool IsValidDate(int year, int month, int day) {
   return year >= MinYear && year <= MaxYear && month >= 1 && month <= 12 && day >= 1 &&
@@ -66,7 +63,7 @@ bool IsValidTime(int hour, int minute, int second, int ms) {
 
 TDateTime EncodeDate(int year, int month, int day) {
   if (!IsValidDate(year, month, day)) throw EConvertError("Invalid argument to date encode");
-  return TDateTime{DaysFromCivil(year, month, day) * kMsPerDay};
+  return TDateTime{DaysFromCivil(year, month, day) * MsPerDay};
 }
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int ms) {
@@ -81,14 +78,14 @@ void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
 }
 
 void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& ms) {
-  const std::int64_t inDay = dt.Ms - DayNumber(dt) * kMsPerDay;
+  const std::int64_t inDay = dt.Ms - DayNumber(dt) * MsPerDay;
   ms = static_cast<int>(inDay % 1000);
   second = static_cast<int>(inDay / 1000 % 60);
   minute = static_cast<int>(inDay / 60'000 % 60);
   hour = static_cast<int>(inDay / 3'600'000);
 }
 
-TDateTime DateOf(TDateTime dt) { return TDateTime{DayNumber(dt) * kMsPerDay}; }
+TDateTime DateOf(TDateTime dt) { return TDateTime{DayNumber(dt) * MsPerDay}; }
 
 TDateTime Date() {
   if (fixedToday) return EncodeDate(fixedYear, fixedMonth, fixedDay);
@@ -97,16 +94,6 @@ TDateTime Date() {
   localtime_r(&now, &local);
   return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
-
-void SetTodayForTesting(int year, int month, int day) {
-  EncodeDate(year, month, day);  // refuses an impossible date
-  fixedToday = true;
-  fixedYear = year;
-  fixedMonth = month;
-  fixedDay = day;
-}
-
-void ClearTodayForTesting() { fixedToday = false; }
 
 int DayOfWeek(TDateTime dt) {
   // 0001-01-01 was a Monday (2).
@@ -125,6 +112,20 @@ int DayOfTheYear(TDateTime dt) {
   return static_cast<int>(DayNumber(dt) - DaysFromCivil(year, 1, 1)) + 1;
 }
 
-TDateTime IncDay(TDateTime dt, int days) { return TDateTime{dt.Ms + days * kMsPerDay}; }
+TDateTime IncDay(TDateTime dt, int days) { return TDateTime{dt.Ms + days * MsPerDay}; }
+
+namespace testing {
+
+void SetToday(int year, int month, int day) {
+  EncodeDate(year, month, day);  // refuses an impossible date
+  fixedToday = true;
+  fixedYear = year;
+  fixedMonth = month;
+  fixedDay = day;
+}
+
+void ClearToday() { fixedToday = false; }
+
+}  // namespace testing
 
 }  // namespace core

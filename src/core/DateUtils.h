@@ -1,8 +1,8 @@
 #pragma once
 // Dates and times as whole milliseconds, so that comparisons are exact: one second before
 // midnight is before midnight, whatever the day.
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 
 namespace core {
 
@@ -14,6 +14,13 @@ struct TDateTime {
 
 constexpr int MinYear = 1;
 constexpr int MaxYear = 9999;
+constexpr std::int64_t MsPerDay = 86'400'000;
+
+// The calendar, the one every date of the program is counted in.
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);  // month 1 to 12
+// Days from 0001-01-01 (day 0) to the date, month 1 to 12; a day past the month's end counts on.
+std::int64_t DaysFromCivil(int year, int month, int day);
 
 bool IsValidDate(int year, int month, int day);
 bool IsValidTime(int hour, int minute, int second, int ms);
@@ -25,14 +32,25 @@ void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& ms);
 
 TDateTime DateOf(TDateTime dt);  // the same day at 00:00:00.000
 
-// Today at 00:00:00 from the local clock, unless a test fixed "today".
+// Today at 00:00:00 from the local clock, unless a test fixed "today" (testing::SetToday).
 TDateTime Date();
-void SetTodayForTesting(int year, int month, int day);
-void ClearTodayForTesting();
 
-int DayOfWeek(TDateTime dt);     // Sunday 1, Monday 2, ... Saturday 7
-int DayOf(TDateTime dt);         // day of the month, 1 to 31
-int DayOfTheYear(TDateTime dt);  // 1 for 1 January
+int DayOfWeek(TDateTime dt);                   // Sunday 1, Monday 2, ... Saturday 7
+int DayOf(TDateTime dt);                       // day of the month, 1 to 31
+int DayOfTheYear(TDateTime dt);                // 1 for 1 January
 TDateTime IncDay(TDateTime dt, int days = 1);  // days on (negative: back), time kept
+
+namespace testing {
+// Fixes what Date() answers (an impossible date raises EConvertError); ClearToday returns it to
+// the local clock.
+void SetToday(int year, int month, int day);
+void ClearToday();
+}  // namespace testing
+
+// The screenshot program's names for testing::SetToday and ClearToday.
+inline void SetTodayForTesting(int year, int month, int day) {
+  testing::SetToday(year, month, day);
+}
+inline void ClearTodayForTesting() { testing::ClearToday(); }
 
 }  // namespace core

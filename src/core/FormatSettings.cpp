@@ -51,9 +51,13 @@ std::string ToCodePage(const QString& text, int codePage) {
   return out;
 }
 
-// Qt's date-format notation to the Windows notation used here: d, dd, M, MM, yyyy; texts in
-// quotes and names of days or months are dropped, a year always gets four digits.
-std::string ConvertDatePattern(const QString& qt, int codePage, char& separator) {
+// Walks a Qt format pattern run by run (one character repeated), passing over quotes and the
+// texts they enclose. A run of a letter goes to field(out, ch, at, run), which appends its
+// Windows form (nothing for a letter it does not know) and returns how many characters it took;
+// any other run is copied in the code page, and the first of them that is not a blank becomes
+// separator (0 when there is none).
+template <typename Field>
+std::string ConvertPattern(const QString& qt, int codePage, char& separator, const Field& field) {
   std::string out;
   separator = 0;
   bool quoted = false;
@@ -66,18 +70,30 @@ std::string ConvertDatePattern(const QString& qt, int codePage, char& separator)
     }
     qsizetype run = 1;
     while (i + run < qt.size() && qt[i + run] == ch) ++run;
-    if (!quoted && (ch == u'd' || ch == u'M' || ch == u'y')) {
-      if (ch == u'y')
-        out += "yyyy";
-      else
-        out += std::string(run >= 2 ? 2 : 1, static_cast<char>(ch.unicode()));
-    } else if (!quoted && !ch.isLetter()) {
+    if (quoted) {
+    } else if (ch.isLetter()) {
+      run = field(out, ch, i, run);
+    } else {
       const std::string text = ToCodePage(qt.mid(i, run), codePage);
       if (separator == 0 && !text.empty() && text[0] != ' ') separator = text[0];
       out += text;
     }
     i += run;
   }
+  return out;
+}
+
+// Qt's date-format notation to the Windows notation used here: d, dd, M, MM, yyyy; texts in
+// quotes and names of days or months are dropped, a year always gets four digits.
+std::string ConvertDatePattern(const QString& qt, int codePage, char& separator) {
+  std::string out = ConvertPattern(
+      qt, codePage, separator, [](std::string& to, QChar ch, qsizetype, qsizetype run) {
+        if (ch == u'y')
+          to += "yyyy";
+        else if (ch == u'd' || ch == u'M')
+          to += std::string(run >= 2 ? 2 : 1, static_cast<char>(ch.unicode()));
+        return run;
+      });
   if (separator == 0) separator = '/';
   return out;
 }
@@ -91,34 +107,19 @@ std::string ConvertTimePattern(const QString& qt, int codePage, char& separator)
     if (ch == u'\'') inQuotes = !inQuotes;
     if (!inQuotes && (ch == u'A' || ch == u'a')) twelveHour = true;
   }
-  std::string out;
-  separator = 0;
-  bool quoted = false;
-  for (qsizetype i = 0; i < qt.size();) {
-    const QChar ch = qt[i];
-    if (ch == u'\'') {
-      quoted = !quoted;
-      ++i;
-      continue;
-    }
-    qsizetype run = 1;
-    while (i + run < qt.size() && qt[i + run] == ch) ++run;
-    const std::size_t width = run >= 2 ? 2 : 1;
-    if (quoted) {
-    } else if (ch == u'h' || ch == u'H') {
-      out += std::string(width, twelveHour && ch == u'h' ? 'h' : 'H');
-    } else if (ch == u'm' || ch == u's') {
-      out += std::string(2, static_cast<char>(ch.unicode()));
-    } else if (ch == u'A' || ch == u'a') {
-      out += "tt";
-      if (i + run < qt.size() && (qt[i + run] == u'P' || qt[i + run] == u'p')) ++run;
-    } else if (!ch.isLetter()) {
-      const std::string text = ToCodePage(qt.mid(i, run), codePage);
-      if (separator == 0 && !text.empty() && text[0] != ' ') separator = text[0];
-      out += text;
-    }
-    i += run;
-  }
+  std::string out = ConvertPattern(
+      qt, codePage, separator, [&](std::string& to, QChar ch, qsizetype at, qsizetype run) {
+        const std::size_t width = run >= 2 ? 2 : 1;
+        if (ch == u'h' || ch == u'H') {
+          to += std::string(width, twelveHour && ch == u'h' ? 'h' : 'H');
+        } else if (ch == u'm' || ch == u's') {
+          to += std::string(2, static_cast<char>(ch.unicode()));
+        } else if (ch == u'A' || ch == u'a') {
+          to += "tt";
+          if (at + run < qt.size() && (qt[at + run] == u'P' || qt[at + run] == u'p')) ++run;
+        }
+        return run;
+      });
   // Trim what the dropped parts (a time zone, a quoted word for "hours") leave behind before
   // the first field and after the last: blanks, and stray punctuation such as the full stop of
   // Bulgarian "H:mm:ss 'ч'. t", which the date-time reader would not expect after the time.
@@ -176,36 +177,19 @@ TFormatSettings LocaleFormatSettings(std::string_view localeName) {
   const LocaleName name = ParseName(localeName);
   if (name.lang.empty() || name.lang == "C" || name.lang == "POSIX" || name.lang == "ru")
     return Russian();
+  // Locales whose settings are fixed here rather than taken from Qt's locale data.
+  static const struct {
+    const char* lang;
+    const char* territory;
+    TFormatSettings settings;
+  } kFixed[] = {
+      {"en", "US", {"M/d/yyyy", '/', "h:mm:ss tt", ':', "AM", "PM", '.', 1252}},
+      {"en", "GB", {"dd/MM/yyyy", '/', "HH:mm:ss", ':', "", "", '.', 1252}},
+      {"de", "DE", {"dd.MM.yyyy", '.', "HH:mm:ss", ':', "", "", ',', 1252}},
+  };
+  for (const auto& fixed : kFixed)
+    if (name.lang == fixed.lang && name.territory == fixed.territory) return fixed.settings;
   TFormatSettings s;
-  if (name.lang == "en" && name.territory == "US") {
-    s.ShortDateFormat = "M/d/yyyy";
-    s.DateSeparator = '/';
-    s.LongTimeFormat = "h:mm:ss tt";
-    s.TimeSeparator = ':';
-    s.TimeAMString = "AM";
-    s.TimePMString = "PM";
-    s.DecimalSeparator = '.';
-    s.CodePage = 1252;
-    return s;
-  }
-  if (name.lang == "en" && name.territory == "GB") {
-    s.ShortDateFormat = "dd/MM/yyyy";
-    s.DateSeparator = '/';
-    s.LongTimeFormat = "HH:mm:ss";
-    s.TimeSeparator = ':';
-    s.DecimalSeparator = '.';
-    s.CodePage = 1252;
-    return s;
-  }
-  if (name.lang == "de" && name.territory == "DE") {
-    s.ShortDateFormat = "dd.MM.yyyy";
-    s.DateSeparator = '.';
-    s.LongTimeFormat = "HH:mm:ss";
-    s.TimeSeparator = ':';
-    s.DecimalSeparator = ',';
-    s.CodePage = 1252;
-    return s;
-  }
   const QString qtName =
       QString::fromStdString(name.territory.empty() ? name.lang : name.lang + "_" + name.territory);
   const QLocale locale(qtName);

@@ -1,5 +1,7 @@
 #include "common/TestMain.h"
 
+#include "common/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,8 +41,6 @@ class FreshFolderPerTest : public testing::EmptyTestEventListener {
 
 }  // namespace
 
-const char* TestDataDir() { return PROKAT_TEST_DATA; }
-
 void WriteFileBytes(const char* name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -55,9 +55,9 @@ std::optional<std::string> ReadFileBytes(const char* name) {
 }
 
 int main(int argc, char** argv) {
+  SetTestEnvironment();
   testing::InitGoogleTest(&argc, argv);
-  // Listing the tests (CTest's discovery) needs no application object, and discovery runs
-  // without the test environment, so it must not need a display either.
+  // Listing the tests (CTest's discovery) needs no application object.
   if (!testing::GTEST_FLAG(list_tests)) PrepareTestProcess(argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new FreshFolderPerTest);
   return RUN_ALL_TESTS();

@@ -1,14 +1,13 @@
 #pragma once
-// Shared by the three test programs.
+// The main of every GoogleTest program here: each test starts in a fresh empty working folder,
+// removed again afterwards.
 #include <optional>
 #include <string>
 
-// Each layer's test program defines this (tests/<layer>/Setup.cpp): what the process needs
-// before any test runs, such as the application object for the window tests.
+// Each test program defines this: what the process needs before any test runs, such as the
+// application object for the programs that drive windows (common/WindowSetup.cpp); nothing for
+// test_core (core/Setup.cpp) and test_datagen.
 void PrepareTestProcess(int& argc, char** argv);
-
-// The folder of the small fixture files under tests/data.
-const char* TestDataDir();
 
 // Writes bytes to a file of the current (temporary) working folder.
 void WriteFileBytes(const char* name, const std::string& bytes);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kPages[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
 
-TEST(CodePageTest, EveryByteStringSurvivesTheRoundTrip) {
+TEST(CodePage, EveryByteStringSurvivesTheRoundTrip) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   for (int page : kPages) {
@@ -24,7 +24,7 @@ TEST(CodePageTest, EveryByteStringSurvivesTheRoundTrip) {
   }
 }
 
-TEST(CodePageTest, KnownCharactersAndUndefinedBytes) {
+TEST(CodePage, KnownCharactersAndUndefinedBytes) {
   const struct {
     int page;
     unsigned char byte;
@@ -44,7 +44,7 @@ TEST(CodePageTest, KnownCharactersAndUndefinedBytes) {
   }
 }
 
-TEST(CodePageTest, ACharacterThePageCannotHoldIsReportedNotReplaced) {
+TEST(CodePage, ACharacterThePageCannotHoldIsReportedNotReplaced) {
   std::string out;
   EXPECT_TRUE(UnicodeToAnsi(u"Привет, мир", out, 1251));
   EXPECT_EQ(out, "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0");
@@ -57,7 +57,7 @@ TEST(CodePageTest, ACharacterThePageCannotHoldIsReportedNotReplaced) {
   EXPECT_FALSE(IsAnsiChar(u'Я', 1252));
 }
 
-TEST(CodePageTest, TheCurrentPageFollowsTheRegionalSettings) {
+TEST(CodePage, TheCurrentPageFollowsTheRegionalSettings) {
   SetFormatSettings(LocaleFormatSettings("ru_RU"));
   EXPECT_EQ(AnsiToUnicode("\xC0"), u"А");
   SetFormatSettings(LocaleFormatSettings("en_US"));

@@ -11,7 +11,7 @@
 namespace core {
 namespace {
 
-class ConvertTest : public testing::Test {
+class Convert : public ::testing::Test {
  protected:
   void SetUp() override { SetFormatSettings(LocaleFormatSettings("ru_RU.UTF-8")); }
   void TearDown() override { SetFormatSettings(TFormatSettings{}); }
@@ -28,14 +28,14 @@ std::string ConvertErrorOf(F&& f) {
   return "(no error)";
 }
 
-TEST_F(ConvertTest, IntToStrWritesPlainDigits) {
+TEST_F(Convert, IntToStrWritesPlainDigits) {
   EXPECT_EQ(IntToStr(0), "0");
   EXPECT_EQ(IntToStr(1000000), "1000000");
   EXPECT_EQ(IntToStr(-42), "-42");
   EXPECT_EQ(IntToStr(-2147483648LL), "-2147483648");
 }
 
-TEST_F(ConvertTest, StrToIntReadsSignedThirtyTwoBitNumbers) {
+TEST_F(Convert, StrToIntReadsSignedThirtyTwoBitNumbers) {
   const struct {
     const char* text;
     int value;
@@ -55,7 +55,7 @@ TEST_F(ConvertTest, StrToIntReadsSignedThirtyTwoBitNumbers) {
   for (const auto& c : good) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
 }
 
-TEST_F(ConvertTest, StrToIntRefusesEverythingElseQuotingTheText) {
+TEST_F(Convert, StrToIntRefusesEverythingElseQuotingTheText) {
   const char* bad[] = {"",    " ",           "+",           "-",
                        "42 ", "4 2",         "abc",         "12abc",
                        "1,5", "0x10",        "$10",         "\t1",
@@ -70,7 +70,7 @@ TEST_F(ConvertTest, StrToIntRefusesEverythingElseQuotingTheText) {
   }
 }
 
-TEST_F(ConvertTest, StrToFloatReadsTheRegionalNotation) {
+TEST_F(Convert, StrToFloatReadsTheRegionalNotation) {
   const struct {
     const char* text;
     double value;
@@ -86,7 +86,7 @@ TEST_F(ConvertTest, StrToFloatReadsTheRegionalNotation) {
   for (const auto& c : good) EXPECT_EQ(StrToFloat(c.text), c.value) << c.text;
 }
 
-TEST_F(ConvertTest, StrToFloatRefusesEverythingElseQuotingTheText) {
+TEST_F(Convert, StrToFloatRefusesEverythingElseQuotingTheText) {
   const char* bad[] = {"",  " ", "2.5", "abc",    "1e",  "1,5,", "--1",   "1 000", "e5",
                        ",", "+", "1e+", "1,5 e3", "inf", "nan",  "1e400", "0x1",   "1,5x"};
   for (const char* text : bad) {
@@ -97,7 +97,7 @@ TEST_F(ConvertTest, StrToFloatRefusesEverythingElseQuotingTheText) {
   }
 }
 
-TEST_F(ConvertTest, StrToFloatFollowsThePointUnderEnglishSettings) {
+TEST_F(Convert, StrToFloatFollowsThePointUnderEnglishSettings) {
   Use("en_US");
   EXPECT_EQ(StrToFloat("2.5"), 2.5);
   EXPECT_EQ(StrToFloat(" -1.5E-5 "), -1.5e-5);
@@ -105,7 +105,7 @@ TEST_F(ConvertTest, StrToFloatFollowsThePointUnderEnglishSettings) {
   EXPECT_FALSE(TryStrToFloat("2,5", value));
 }
 
-TEST_F(ConvertTest, FloatToStrWritesTheGeneralFormatWithFifteenDigits) {
+TEST_F(Convert, FloatToStrWritesTheGeneralFormatWithFifteenDigits) {
   const struct {
     double value;
     const char* text;
@@ -137,7 +137,7 @@ TEST_F(ConvertTest, FloatToStrWritesTheGeneralFormatWithFifteenDigits) {
   EXPECT_EQ(FloatToStr(1.5e-5), "1.5E-5");
 }
 
-TEST_F(ConvertTest, FloatTextsReadBackToTheSameValue) {
+TEST_F(Convert, FloatTextsReadBackToTheSameValue) {
   for (const char* locale : {"ru_RU", "en_US"}) {
     Use(locale);
     for (double x : {15.0, 2.5, -2.5, 1e15, 1.5e-5, 123.456, 0.0001, 1e-300, 6.02214076e23}) {
@@ -152,7 +152,7 @@ TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
   return EncodeDateTime(y, mo, d, h, mi, s, ms);
 }
 
-TEST_F(ConvertTest, DateTimeToStrUnderRussianSettings) {
+TEST_F(Convert, DateTimeToStrUnderRussianSettings) {
   const struct {
     TDateTime value;
     const char* text;
@@ -170,7 +170,7 @@ TEST_F(ConvertTest, DateTimeToStrUnderRussianSettings) {
   for (const auto& c : cases) EXPECT_EQ(DateTimeToStr(c.value), c.text);
 }
 
-TEST_F(ConvertTest, DateTimeToStrUnderOtherSettings) {
+TEST_F(Convert, DateTimeToStrUnderOtherSettings) {
   const struct {
     const char* locale;
     TDateTime value;
@@ -190,7 +190,7 @@ TEST_F(ConvertTest, DateTimeToStrUnderOtherSettings) {
   }
 }
 
-TEST_F(ConvertTest, DateTimeToStrPutsTheMarkerFirstWhereTheSettingsSaySo) {
+TEST_F(Convert, DateTimeToStrPutsTheMarkerFirstWhereTheSettingsSaySo) {
   TFormatSettings s = LocaleFormatSettings("en_US");
   s.LongTimeFormat = "tt h:mm:ss";
   SetFormatSettings(s);
@@ -198,7 +198,7 @@ TEST_F(ConvertTest, DateTimeToStrPutsTheMarkerFirstWhereTheSettingsSaySo) {
   EXPECT_EQ(StrToDateTime("6/19/2015 PM 3:44:26"), At(2015, 6, 19, 15, 44, 26));
 }
 
-TEST_F(ConvertTest, StrToDateTimeReadsDatesAndTimesUnderRussianSettings) {
+TEST_F(Convert, StrToDateTimeReadsDatesAndTimesUnderRussianSettings) {
   const struct {
     const char* text;
     TDateTime value;
@@ -217,7 +217,7 @@ TEST_F(ConvertTest, StrToDateTimeReadsDatesAndTimesUnderRussianSettings) {
   for (const auto& c : good) EXPECT_EQ(StrToDateTime(c.text), c.value) << c.text;
 }
 
-TEST_F(ConvertTest, StrToDateTimeRefusesImpossibleAndMalformedTexts) {
+TEST_F(Convert, StrToDateTimeRefusesImpossibleAndMalformedTexts) {
   const char* bad[] = {"",
                        "abc",
                        "31.02.2015",
@@ -249,7 +249,7 @@ TEST_F(ConvertTest, StrToDateTimeRefusesImpossibleAndMalformedTexts) {
   }
 }
 
-TEST_F(ConvertTest, StrToDateTimeUnderAmericanSettings) {
+TEST_F(Convert, StrToDateTimeUnderAmericanSettings) {
   Use("en_US");
   EXPECT_EQ(StrToDateTime("6/19/2015 3:44:26 PM"), At(2015, 6, 19, 15, 44, 26));
   EXPECT_EQ(StrToDateTime("6/19/2015 3:44:26 pm"), At(2015, 6, 19, 15, 44, 26));
@@ -263,7 +263,7 @@ TEST_F(ConvertTest, StrToDateTimeUnderAmericanSettings) {
   }
 }
 
-TEST_F(ConvertTest, EveryWriterOutputReadsBack) {
+TEST_F(Convert, EveryWriterOutputReadsBack) {
   const TDateTime values[] = {
       At(2015, 6, 19, 15, 44, 26), At(2015, 6, 19, 9, 5, 3),  At(2015, 6, 19),
       At(2015, 6, 19, 0, 0, 1),    At(2015, 6, 19, 12, 0, 0), At(2015, 6, 19, 23, 59, 59),
@@ -283,7 +283,7 @@ TEST_F(ConvertTest, EveryWriterOutputReadsBack) {
 // Dates with two-digit day and month and four-digit year are read at fixed places, with their
 // own calendar arithmetic: every such text gives what the calendar functions give for its
 // numbers, or is refused where they refuse them, under each order of the fields.
-TEST_F(ConvertTest, FixedPlaceDatesAgreeWithTheCalendar) {
+TEST_F(Convert, FixedPlaceDatesAgreeWithTheCalendar) {
   enum Order { DayMonthYear, MonthDayYear, YearMonthDay };
   const struct {
     const char* pattern;
@@ -350,7 +350,7 @@ TEST_F(ConvertTest, FixedPlaceDatesAgreeWithTheCalendar) {
   EXPECT_FALSE(TryStrToDateTime("19.06.2015 9:05:031", value));
 }
 
-TEST_F(ConvertTest, OneSecondBeforeMidnightIsBeforeMidnight) {
+TEST_F(Convert, OneSecondBeforeMidnightIsBeforeMidnight) {
   const TDateTime before = StrToDateTime("18.06.2015 23:59:59");
   const TDateTime midnight = StrToDateTime("19.06.2015");
   EXPECT_LT(before, midnight);
@@ -362,7 +362,7 @@ TEST_F(ConvertTest, OneSecondBeforeMidnightIsBeforeMidnight) {
   EXPECT_EQ(DateTimeToStr(before), "18.06.2015 23:59:59");
 }
 
-TEST_F(ConvertTest, CompareStrOrdersUnsignedBytes) {
+TEST_F(Convert, CompareStrOrdersUnsignedBytes) {
   const struct {
     const char* a;
     const char* b;

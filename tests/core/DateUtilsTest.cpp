@@ -8,12 +8,12 @@
 namespace core {
 namespace {
 
-class DateUtilsTest : public testing::Test {
+class DateUtils : public ::testing::Test {
  protected:
-  void TearDown() override { ClearTodayForTesting(); }
+  void TearDown() override { testing::ClearToday(); }
 };
 
-TEST_F(DateUtilsTest, EncodeAndDecodeAgreeOnEveryDayOfFourCenturies) {
+TEST_F(DateUtils, EncodeAndDecodeAgreeOnEveryDayOfFourCenturies) {
   TDateTime dt = EncodeDate(1800, 1, 1);
   int expectedYear = 1800, expectedMonth = 1, expectedDay = 1;
   for (int i = 0; i < 146097; ++i) {
@@ -32,7 +32,24 @@ TEST_F(DateUtilsTest, EncodeAndDecodeAgreeOnEveryDayOfFourCenturies) {
   EXPECT_EQ(expectedYear, 2200);
 }
 
-TEST_F(DateUtilsTest, TimesAreWholeMillisecondsOfTheDay) {
+// The calendar's small facts, which the date-time reader's fast path uses too.
+TEST_F(DateUtils, LeapYearsMonthLengthsAndDayNumbers) {
+  struct Case {
+    int year, month, days;
+  } months[] = {{1900, 2, 28}, {2000, 2, 29},  {2015, 2, 28}, {2016, 2, 29}, {2015, 1, 31},
+                {2015, 4, 30}, {2015, 12, 31}, {9999, 2, 28}, {1, 2, 28},    {4, 2, 29}};
+  for (const Case& c : months) {
+    EXPECT_EQ(DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+    EXPECT_EQ(IsLeapYear(c.year), c.month == 2 && c.days == 29) << c.year;
+  }
+  EXPECT_EQ(DaysFromCivil(1, 1, 1), 0);
+  EXPECT_EQ(DaysFromCivil(1, 12, 31), 364);
+  EXPECT_EQ(DaysFromCivil(2000, 3, 1) - DaysFromCivil(2000, 2, 28), 2);
+  EXPECT_EQ(DaysFromCivil(2015, 6, 32), DaysFromCivil(2015, 7, 2));  // a day past the end
+  EXPECT_EQ(EncodeDate(2015, 6, 19).Ms, DaysFromCivil(2015, 6, 19) * MsPerDay);
+}
+
+TEST_F(DateUtils, TimesAreWholeMillisecondsOfTheDay) {
   const TDateTime dt = EncodeDateTime(2015, 6, 19, 15, 44, 26, 554);
   int h, mi, s, ms;
   DecodeTime(dt, h, mi, s, ms);
@@ -42,7 +59,7 @@ TEST_F(DateUtilsTest, TimesAreWholeMillisecondsOfTheDay) {
   EXPECT_LT(EncodeDateTime(2015, 6, 18, 23, 59, 59, 0), EncodeDate(2015, 6, 19));
 }
 
-TEST_F(DateUtilsTest, ImpossibleDatesAndTimesAreRefused) {
+TEST_F(DateUtils, ImpossibleDatesAndTimesAreRefused) {
   EXPECT_FALSE(IsValidDate(2015, 2, 29));
   EXPECT_TRUE(IsValidDate(2016, 2, 29));
   EXPECT_FALSE(IsValidDate(1900, 2, 29));
@@ -58,7 +75,7 @@ TEST_F(DateUtilsTest, ImpossibleDatesAndTimesAreRefused) {
   EXPECT_THROW(EncodeDateTime(2015, 2, 1, 25, 0, 0, 0), EConvertError);
 }
 
-TEST_F(DateUtilsTest, CalendarFieldsOfADate) {
+TEST_F(DateUtils, CalendarFieldsOfADate) {
   const struct {
     int y, m, d;
     int dayOfWeek, dayOfYear;
@@ -80,7 +97,7 @@ TEST_F(DateUtilsTest, CalendarFieldsOfADate) {
   }
 }
 
-TEST_F(DateUtilsTest, IncDayCrossesMonthsYearsAndLeapDays) {
+TEST_F(DateUtils, IncDayCrossesMonthsYearsAndLeapDays) {
   EXPECT_EQ(IncDay(EncodeDate(2016, 2, 28)), EncodeDate(2016, 2, 29));
   EXPECT_EQ(IncDay(EncodeDate(2015, 2, 28)), EncodeDate(2015, 3, 1));
   EXPECT_EQ(IncDay(EncodeDate(2015, 12, 31)), EncodeDate(2016, 1, 1));
@@ -90,15 +107,15 @@ TEST_F(DateUtilsTest, IncDayCrossesMonthsYearsAndLeapDays) {
             EncodeDateTime(2015, 6, 26, 9, 5, 3, 0));
 }
 
-TEST_F(DateUtilsTest, TodayCanBeFixedByATest) {
-  SetTodayForTesting(2015, 6, 17);
+TEST_F(DateUtils, TodayCanBeFixedByATest) {
+  testing::SetToday(2015, 6, 17);
   EXPECT_EQ(Date(), EncodeDate(2015, 6, 17));
   EXPECT_EQ(DayOfWeek(Date()), 4);  // Wednesday
-  EXPECT_THROW(SetTodayForTesting(2015, 2, 30), EConvertError);
+  EXPECT_THROW(testing::SetToday(2015, 2, 30), EConvertError);
   EXPECT_EQ(Date(), EncodeDate(2015, 6, 17));
 }
 
-TEST_F(DateUtilsTest, TodayOtherwiseComesFromTheLocalClockAtMidnight) {
+TEST_F(DateUtils, TodayOtherwiseComesFromTheLocalClockAtMidnight) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

@@ -7,7 +7,7 @@
 namespace core {
 namespace {
 
-TEST(ErrorsTest, InOutErrorsCarryThePlatformsMessages) {
+TEST(Errors, InOutErrorsCarryThePlatformsMessages) {
   const struct {
     int code;
     const char* message;
@@ -25,7 +25,7 @@ TEST(ErrorsTest, InOutErrorsCarryThePlatformsMessages) {
   }
 }
 
-TEST(ErrorsTest, SystemErrorsMapToThePlatformsCodes) {
+TEST(Errors, SystemErrorsMapToThePlatformsCodes) {
   const struct {
     int err;
     int code;
@@ -37,7 +37,7 @@ TEST(ErrorsTest, SystemErrorsMapToThePlatformsCodes) {
   for (const auto& c : cases) EXPECT_EQ(ErrnoToInOutCode(c.err), c.code) << c.err;
 }
 
-TEST(ErrorsTest, FormatMessagePutsTheTextInByteForByte) {
+TEST(Errors, FormatMessagePutsTheTextInByteForByte) {
   EXPECT_EQ(FormatMessage("'%s' is not a valid integer value", "a%sb\xC0"),
             "'a%sb\xC0' is not a valid integer value");
   EXPECT_EQ(FormatMessage("'%s' is not a valid date and time", ""),

@@ -22,7 +22,7 @@ struct Expected {
   int codePage;
 };
 
-TEST(FormatSettingsTest, TheNamedLocalesGiveExactlyTheirSettings) {
+TEST(FormatSettings, TheNamedLocalesGiveExactlyTheirSettings) {
   const Expected cases[] = {
       {"ru_RU", "dd.MM.yyyy", '.', "H:mm:ss", ':', "", "", ',', 1251},
       {"ru_RU.UTF-8", "dd.MM.yyyy", '.', "H:mm:ss", ':', "", "", ',', 1251},
@@ -51,7 +51,7 @@ TEST(FormatSettingsTest, TheNamedLocalesGiveExactlyTheirSettings) {
   }
 }
 
-TEST(FormatSettingsTest, OtherLocalesTakeTheSystemDataAndTheirLanguagesCodePage) {
+TEST(FormatSettings, OtherLocalesTakeTheSystemDataAndTheirLanguagesCodePage) {
   const struct {
     const char* locale;
     int codePage;
@@ -73,7 +73,7 @@ TEST(FormatSettingsTest, OtherLocalesTakeTheSystemDataAndTheirLanguagesCodePage)
 }
 
 // Sets the locale variables for one test and puts the old values back.
-class ProcessLocaleTest : public testing::Test {
+class ProcessLocale : public ::testing::Test {
  protected:
   static constexpr const char* kNames[] = {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_CTYPE", "LANG"};
   void SetUp() override {
@@ -95,7 +95,7 @@ class ProcessLocaleTest : public testing::Test {
   std::optional<std::string> saved_[5];
 };
 
-TEST_F(ProcessLocaleTest, NothingSetGivesTheRussianSettings) {
+TEST_F(ProcessLocale, NothingSetGivesTheRussianSettings) {
   const TFormatSettings s = ProcessFormatSettings();
   EXPECT_EQ(s.ShortDateFormat, "dd.MM.yyyy");
   EXPECT_EQ(s.CodePage, 1251);
@@ -103,7 +103,7 @@ TEST_F(ProcessLocaleTest, NothingSetGivesTheRussianSettings) {
   EXPECT_EQ(ProcessFormatSettings().DecimalSeparator, ',');
 }
 
-TEST_F(ProcessLocaleTest, LcAllOverridesEverything) {
+TEST_F(ProcessLocale, LcAllOverridesEverything) {
   setenv("LC_ALL", "en_US.UTF-8", 1);
   setenv("LC_TIME", "de_DE", 1);
   setenv("LANG", "ru_RU.UTF-8", 1);
@@ -113,7 +113,7 @@ TEST_F(ProcessLocaleTest, LcAllOverridesEverything) {
   EXPECT_EQ(s.CodePage, 1252);
 }
 
-TEST_F(ProcessLocaleTest, EachSettingTakesItsOwnCategoryThenLang) {
+TEST_F(ProcessLocale, EachSettingTakesItsOwnCategoryThenLang) {
   setenv("LC_TIME", "en_US.UTF-8", 1);
   setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
   setenv("LC_CTYPE", "pl_PL.UTF-8", 1);
@@ -131,7 +131,7 @@ TEST_F(ProcessLocaleTest, EachSettingTakesItsOwnCategoryThenLang) {
   EXPECT_EQ(ProcessFormatSettings().DecimalSeparator, '.');
 }
 
-TEST_F(ProcessLocaleTest, TheMarkersAreHeldInTheCodePageOfTheTexts) {
+TEST_F(ProcessLocale, TheMarkersAreHeldInTheCodePageOfTheTexts) {
   setenv("LC_TIME", "el_GR.UTF-8", 1);
   setenv("LC_CTYPE", "ru_RU.UTF-8", 1);
   const TFormatSettings greek = LocaleFormatSettings("el_GR.UTF-8");

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "common/TestEnvironment.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv) {
+  SetTestEnvironment();
   // The inputs are read first: the target may move to a folder of its own.
   std::vector<std::filesystem::path> paths;
   for (int i = 1; i < argc; ++i) {

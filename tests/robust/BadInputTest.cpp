@@ -92,11 +92,11 @@ std::string Shown(const std::vector<std::string>& texts) {
 class BadInput : public testing::Test {
  protected:
   void SetUp() override {
-    core::SetTodayForTesting(2015, 6, 24);
+    core::testing::SetToday(2015, 6, 24);
     types = ui::Ansi(u"Лыжи\r\nКоньки\r\n");
   }
   void TearDown() override {
-    core::ClearTodayForTesting();
+    core::testing::ClearToday();
     ui::testing::ClearModalHooks();
   }
 

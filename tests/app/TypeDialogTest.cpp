@@ -22,6 +22,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "common/CodePageText.h"
 #include "common/TestMain.h"
 #include "core/FaultInjection.h"
 #include "ui/Application.h"
@@ -30,10 +31,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// The program's texts in the code page (Windows-1251 here).
-std::string A(std::u16string_view text) { return ui::Ansi(text); }
-
-std::string Placeholder() { return A(u"Новый тип"); }
+std::string Placeholder() { return Cp(u"Новый тип"); }
 
 // Collects what the error box would show while it lives.
 class Errors {
@@ -62,7 +60,7 @@ Names Items(const TTypeDialog& d) {
 // The list as the user sees it: the placeholder, then the names.
 Names List(std::initializer_list<std::u16string_view> names) {
   Names all{Placeholder()};
-  for (auto n : names) all.push_back(A(n));
+  for (auto n : names) all.push_back(Cp(n));
   return all;
 }
 
@@ -101,7 +99,7 @@ int RunModal(TTypeDialog& d, const std::function<void(TTypeDialog&)>& act) {
   return d.ShowModal();
 }
 
-class TypeDialogTest : public ::testing::Test {
+class TypeListDialog : public ::testing::Test {
  protected:
   void TearDown() override {
     ui::testing::ClearModalHooks();
@@ -111,10 +109,10 @@ class TypeDialogTest : public ::testing::Test {
 };
 
 // A dialog shown plainly, for the tests of what the controls do to the list.
-class TypeDialogShown : public TypeDialogTest {
+class TypeDialogShown : public TypeListDialog {
  protected:
   void SetUp() override {
-    WriteFileBytes("types.txt", A(u"Лыжи\r\nКоньки\r\n"));
+    WriteFileBytes("types.txt", Cp(u"Лыжи\r\nКоньки\r\n"));
     dialog = std::make_unique<TTypeDialog>(nullptr);
     dialog->Show();
     QApplication::setActiveWindow(dialog.get());
@@ -122,7 +120,7 @@ class TypeDialogShown : public TypeDialogTest {
   }
   void TearDown() override {
     dialog.reset();
-    TypeDialogTest::TearDown();
+    TypeListDialog::TearDown();
     EXPECT_TRUE(errors.Texts.empty()) << errors.Texts.front();
   }
   std::unique_ptr<TTypeDialog> dialog;
@@ -130,10 +128,10 @@ class TypeDialogShown : public TypeDialogTest {
 
 // --- Layout ---
 
-TEST_F(TypeDialogTest, LayoutIsTheStoredOne) {
+TEST_F(TypeListDialog, LayoutIsTheStoredOne) {
   WriteFileBytes("types.txt", "");
   TTypeDialog d(nullptr);
-  EXPECT_EQ(d.Caption(), A(u"Типы инвентаря"));
+  EXPECT_EQ(d.Caption(), Cp(u"Типы инвентаря"));
   EXPECT_EQ(d.ClientWidth(), 309);
   EXPECT_EQ(d.ClientHeight(), 205);
   EXPECT_EQ(d.pos(), QPoint(231, 280));
@@ -159,7 +157,7 @@ TEST_F(TypeDialogTest, LayoutIsTheStoredOne) {
     EXPECT_EQ(c.widget->objectName(), c.name);
     EXPECT_EQ(c.widget->geometry(), c.geometry) << c.name;
     if (auto* button = dynamic_cast<ui::TButton*>(c.widget)) {
-      EXPECT_EQ(button->Caption(), A(c.caption)) << c.name;
+      EXPECT_EQ(button->Caption(), Cp(c.caption)) << c.name;
       EXPECT_FALSE(button->isDefault() || button->autoDefault()) << c.name;
     }
   }
@@ -201,12 +199,12 @@ TEST_F(TypeDialogTest, LayoutIsTheStoredOne) {
 TEST_F(TypeDialogShown, SelectingANameCopiesItAndThePlaceholderEmptiesTheEditBox) {
   ClickItem(*dialog, 2);
   EXPECT_EQ(dialog->ListTypes->ItemIndex(), 2);
-  EXPECT_EQ(dialog->EditType->Text(), A(u"Коньки"));
+  EXPECT_EQ(dialog->EditType->Text(), Cp(u"Коньки"));
   // The keyboard selects too.
   dialog->ListTypes->setFocus();
   QTest::keyClick(dialog->ListTypes, Qt::Key_Up);
   EXPECT_EQ(dialog->ListTypes->ItemIndex(), 1);
-  EXPECT_EQ(dialog->EditType->Text(), A(u"Лыжи"));
+  EXPECT_EQ(dialog->EditType->Text(), Cp(u"Лыжи"));
   ClickItem(*dialog, 0);
   EXPECT_EQ(dialog->EditType->Text(), "");
   // Copying a name back and forth wrote the same texts back: nothing was renamed.
@@ -221,7 +219,7 @@ TEST_F(TypeDialogShown, TypingRenamesTheSelectedNameKeystrokeByKeystrokeAndErasi
     Type(dialog->EditType, std::u16string_view(&ch, 1));
     seen.push_back(Items(*dialog)[1]);
   }
-  EXPECT_EQ(seen, (Names{A(u"Лыжиы"), A(u"Лыжиые")}));
+  EXPECT_EQ(seen, (Names{Cp(u"Лыжиы"), Cp(u"Лыжиые")}));
   EXPECT_EQ(Items(*dialog), List({u"Лыжиые", u"Коньки"}));
   EXPECT_EQ(dialog->ListTypes->ItemIndex(), 1);  // the rename keeps the selection
 
@@ -230,7 +228,7 @@ TEST_F(TypeDialogShown, TypingRenamesTheSelectedNameKeystrokeByKeystrokeAndErasi
     QTest::keyClick(dialog->EditType, Qt::Key_Backspace);
     seen.push_back(Items(*dialog)[1]);
   }
-  EXPECT_EQ(seen, (Names{A(u"Лыжиы"), A(u"Лыжи"), A(u"Лыж"), A(u"Лы"), A(u"Л"), A(u"Л")}));
+  EXPECT_EQ(seen, (Names{Cp(u"Лыжиы"), Cp(u"Лыжи"), Cp(u"Лыж"), Cp(u"Лы"), Cp(u"Л"), Cp(u"Л")}));
   EXPECT_EQ(dialog->EditType->Text(), "");
   EXPECT_EQ(Items(*dialog), List({u"Л", u"Коньки"}));
   EXPECT_EQ(dialog->ListTypes->ItemIndex(), 1);
@@ -251,12 +249,12 @@ TEST_F(TypeDialogShown, TypingANewNameOverASelectedOneAndAddingLeavesItTwiceAndT
 TEST_F(TypeDialogShown, ThePlaceholderIsNeitherRenamedNorDeletedAndAddingAppends) {
   for (int placeholderOrNothing : {0, -1}) {
     SCOPED_TRACE(placeholderOrNothing);
-    WriteFileBytes("types.txt", A(u"Лыжи\r\n"));
+    WriteFileBytes("types.txt", Cp(u"Лыжи\r\n"));
     TTypeDialog d(nullptr);
     d.Show();
     if (placeholderOrNothing == 0) {
       ClickItem(d, 1);
-      ASSERT_EQ(d.EditType->Text(), A(u"Лыжи"));
+      ASSERT_EQ(d.EditType->Text(), Cp(u"Лыжи"));
       ClickItem(d, 0);
       EXPECT_EQ(d.EditType->Text(), "");
     }
@@ -269,7 +267,7 @@ TEST_F(TypeDialogShown, ThePlaceholderIsNeitherRenamedNorDeletedAndAddingAppends
     EXPECT_EQ(Items(d), List({u"Лыжи"}));
     Click(d.BtnDel);
     EXPECT_EQ(Items(d), List({u"Лыжи"}));
-    EXPECT_EQ(d.EditType->Text(), A(u"Сани"));
+    EXPECT_EQ(d.EditType->Text(), Cp(u"Сани"));
     Click(d.BtnAdd);
     EXPECT_EQ(Items(d), List({u"Лыжи", u"Сани"}));
     EXPECT_EQ(d.EditType->Text(), "");
@@ -291,7 +289,7 @@ TEST_F(TypeDialogShown, AfterADeletionTheEditBoxKeepsTheNameWhichRenamesNothingA
   Click(dialog->BtnDel);
   EXPECT_EQ(Items(*dialog), List({u"Коньки"}));
   EXPECT_EQ(dialog->ListTypes->ItemIndex(), -1);
-  EXPECT_EQ(dialog->EditType->Text(), A(u"Лыжи"));
+  EXPECT_EQ(dialog->EditType->Text(), Cp(u"Лыжи"));
   IntoEdit(*dialog);
   Type(dialog->EditType, u"!");
   EXPECT_EQ(Items(*dialog), List({u"Коньки"}));
@@ -303,7 +301,7 @@ TEST_F(TypeDialogShown, TheEditBoxTakesOnlyWhatALineOfTheFileCanHold) {
   IntoEdit(*dialog);
   // Characters outside the code page are refused as they are typed; € is in it.
   Type(dialog->EditType, u"Сани€中");
-  EXPECT_EQ(dialog->EditType->Text(), A(u"Сани€"));
+  EXPECT_EQ(dialog->EditType->Text(), Cp(u"Сани€"));
   // A pasted text with a line break or Ctrl-Z would come back from the file as other names
   // (or end the file early): refused whole.
   for (std::u16string_view bad : {u"a\nb", u"a\r\nb", u"a\rb",
@@ -311,18 +309,18 @@ TEST_F(TypeDialogShown, TheEditBoxTakesOnlyWhatALineOfTheFileCanHold) {
                                   u"b"}) {
     QApplication::clipboard()->setText(QString::fromUtf16(bad.data(), std::ssize(bad)));
     QTest::keyClick(dialog->EditType, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(dialog->EditType->Text(), A(u"Сани€"));
+    EXPECT_EQ(dialog->EditType->Text(), Cp(u"Сани€"));
   }
   QApplication::clipboard()->setText(QString::fromUtf16(u" x "));
   QTest::keyClick(dialog->EditType, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(dialog->EditType->Text(), A(u"Сани€ x "));
+  EXPECT_EQ(dialog->EditType->Text(), Cp(u"Сани€ x "));
 }
 
 // --- The file ---
 
 // Loading keeps the non-empty lines as they are; saving an untouched list writes them back
 // with CR LF after each and no empty line.
-TEST_F(TypeDialogTest, FileRoundTrips) {
+TEST_F(TypeListDialog, FileRoundTrips) {
   struct Case {
     const char* what;
     std::string file;
@@ -339,9 +337,9 @@ TEST_F(TypeDialogTest, FileRoundTrips) {
       {"empty file", "", {}, ""},
       {"only empty lines", "\r\n\n\r\n", {}, ""},
       {"code page bytes unchanged",
-       A(u"Лыжи\r\nСноуборд €\r\n") + "\x98\xFF\r\n",
-       {A(u"Лыжи"), A(u"Сноуборд €"), "\x98\xFF"},
-       A(u"Лыжи\r\nСноуборд €\r\n") + "\x98\xFF\r\n"},
+       Cp(u"Лыжи\r\nСноуборд €\r\n") + "\x98\xFF\r\n",
+       {Cp(u"Лыжи"), Cp(u"Сноуборд €"), "\x98\xFF"},
+       Cp(u"Лыжи\r\nСноуборд €\r\n") + "\x98\xFF\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -358,8 +356,8 @@ TEST_F(TypeDialogTest, FileRoundTrips) {
   EXPECT_TRUE(errors.Texts.empty());
 }
 
-TEST_F(TypeDialogTest, EditsAreSavedAndReadBackIdentical) {
-  WriteFileBytes("types.txt", A(u"Лыжи\r\n\r\nКоньки\r\nБайдарка\r\n"));
+TEST_F(TypeListDialog, EditsAreSavedAndReadBackIdentical) {
+  WriteFileBytes("types.txt", Cp(u"Лыжи\r\n\r\nКоньки\r\nБайдарка\r\n"));
   TTypeDialog d(nullptr);
   EXPECT_EQ(RunModal(d,
                      [](TTypeDialog& t) {
@@ -375,13 +373,13 @@ TEST_F(TypeDialogTest, EditsAreSavedAndReadBackIdentical) {
                        Click(t.BtnOK);
                      }),
             ui::mrOk);
-  EXPECT_EQ(ReadFileBytes("types.txt"), A(u"Лыжи горные\r\nБайдарка\r\n  Сани € \r\n"));
+  EXPECT_EQ(ReadFileBytes("types.txt"), Cp(u"Лыжи горные\r\nБайдарка\r\n  Сани € \r\n"));
   TTypeDialog again(nullptr);
   EXPECT_EQ(Items(again), List({u"Лыжи горные", u"Байдарка", u"  Сани € "}));
   EXPECT_TRUE(errors.Texts.empty());
 }
 
-TEST_F(TypeDialogTest, AListReducedToThePlaceholderIsSavedAsAnEmptyFile) {
+TEST_F(TypeListDialog, AListReducedToThePlaceholderIsSavedAsAnEmptyFile) {
   WriteFileBytes("types.txt", "a\r\nb\r\n");
   TTypeDialog d(nullptr);
   EXPECT_EQ(RunModal(d,
@@ -402,7 +400,7 @@ TEST_F(TypeDialogTest, AListReducedToThePlaceholderIsSavedAsAnEmptyFile) {
   EXPECT_TRUE(errors.Texts.empty());
 }
 
-TEST_F(TypeDialogTest, ClosingWithoutSavingLeavesTheFileByteForByte) {
+TEST_F(TypeListDialog, ClosingWithoutSavingLeavesTheFileByteForByte) {
   const std::string file = "a\r\n\r\nb\nc";  // not as the dialog would write it
   struct Case {
     const char* how;
@@ -435,7 +433,7 @@ TEST_F(TypeDialogTest, ClosingWithoutSavingLeavesTheFileByteForByte) {
   EXPECT_TRUE(errors.Texts.empty());
 }
 
-TEST_F(TypeDialogTest, MissingFileGivesFileNotFoundOnlyThePlaceholderAndSavingCreatesIt) {
+TEST_F(TypeListDialog, MissingFileGivesFileNotFoundOnlyThePlaceholderAndSavingCreatesIt) {
   TTypeDialog d(nullptr);
   EXPECT_EQ(errors.Texts, Names{"File not found."});
   EXPECT_EQ(errors.Senders, std::vector<ui::TObject*>{&d});
@@ -448,11 +446,11 @@ TEST_F(TypeDialogTest, MissingFileGivesFileNotFoundOnlyThePlaceholderAndSavingCr
                        Click(t.BtnOK);
                      }),
             ui::mrOk);
-  EXPECT_EQ(ReadFileBytes("types.txt"), A(u"Лыжи\r\n"));
+  EXPECT_EQ(ReadFileBytes("types.txt"), Cp(u"Лыжи\r\n"));
   EXPECT_EQ(errors.Texts.size(), 1u);
 }
 
-TEST_F(TypeDialogTest, AFileThatCannotBeOpenedIsReportedAndLeavesOnlyThePlaceholder) {
+TEST_F(TypeListDialog, AFileThatCannotBeOpenedIsReportedAndLeavesOnlyThePlaceholder) {
   struct Case {
     const char* what;
     std::function<int()> arrange;  // returns a descriptor to release afterwards, or -1
@@ -485,7 +483,7 @@ TEST_F(TypeDialogTest, AFileThatCannotBeOpenedIsReportedAndLeavesOnlyThePlacehol
   }
 }
 
-TEST_F(TypeDialogTest, AtAFirstStartTheTypeDialogsBoxIsTheSecondOfThree) {
+TEST_F(TypeListDialog, AtAFirstStartTheTypeDialogsBoxIsTheSecondOfThree) {
   // The windows in the order the program's entry makes them, with neither file present.
   auto mainWindow = std::make_unique<TForm1>(nullptr);
   auto editor = std::make_unique<TAddRowDialog>(nullptr);
@@ -498,7 +496,7 @@ TEST_F(TypeDialogTest, AtAFirstStartTheTypeDialogsBoxIsTheSecondOfThree) {
   EXPECT_FALSE(types->isVisible());
 }
 
-TEST_F(TypeDialogTest, AFailedReadKeepsTheNamesReadBeforeIt) {
+TEST_F(TypeListDialog, AFailedReadKeepsTheNamesReadBeforeIt) {
   // Names of a kilobyte in a file of several reads: the second read fails.
   const std::string tail(1000, 'x');
   std::string file;
@@ -520,7 +518,7 @@ TEST_F(TypeDialogTest, AFailedReadKeepsTheNamesReadBeforeIt) {
 }
 
 // Saving that fails leaves the old file whole, and the dialog closes all the same.
-TEST_F(TypeDialogTest, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
+TEST_F(TypeListDialog, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
   int held = -1;  // another program's descriptor
   struct Case {
     const char* what;
@@ -577,7 +575,7 @@ TEST_F(TypeDialogTest, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
 
 // --- The main window's command ---
 
-class TypesCommand : public TypeDialogTest {
+class TypesCommand : public TypeListDialog {
  protected:
   void SetUp() override {
     WriteFileBytes("data.txt", "");
@@ -587,12 +585,12 @@ class TypesCommand : public TypeDialogTest {
     delete Form1;  // and the dialogs it owns
     Form1 = nullptr;
     TypeDialog = nullptr;
-    TypeDialogTest::TearDown();
+    TypeListDialog::TearDown();
   }
 };
 
 TEST_F(TypesCommand, EachPressOpensAFreshDialogThatReadsWhatTheLastOneSaved) {
-  WriteFileBytes("types.txt", A(u"Лыжи\r\n"));
+  WriteFileBytes("types.txt", Cp(u"Лыжи\r\n"));
   std::vector<QPointer<TTypeDialog>> opened;
   std::vector<Names> shown;
   auto opens = [&](std::function<void(TTypeDialog&)> act) {
@@ -636,7 +634,7 @@ TEST_F(TypesCommand, EachPressOpensAFreshDialogThatReadsWhatTheLastOneSaved) {
   EXPECT_EQ(TypeDialog, opened[2].data());
   EXPECT_EQ(opened[2]->parentWidget(), Form1);
   EXPECT_FALSE(opened[2]->isVisible());
-  EXPECT_EQ(ReadFileBytes("types.txt"), A(u"Лыжи\r\nСани\r\n"));
+  EXPECT_EQ(ReadFileBytes("types.txt"), Cp(u"Лыжи\r\nСани\r\n"));
   EXPECT_TRUE(errors.Texts.empty());
   EXPECT_EQ(ui::testing::PendingModalHooks(), 0);
 }

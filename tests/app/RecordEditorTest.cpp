@@ -19,6 +19,7 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "common/CodePageText.h"
 #include "common/TestMain.h"
 #include "core/FormatSettings.h"
 #include "ui/Controls.h"
@@ -29,11 +30,9 @@ namespace {
 using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;
 
-// UTF-8 source text to the bytes of the code page in force (Windows-1251 by default).
-std::string Ansi(const char* utf8) { return ui::FromQt(QString::fromUtf8(utf8)); }
 Row AnsiRow(std::initializer_list<const char*> cells) {
   Row row;
-  for (const char* c : cells) row.push_back(Ansi(c));
+  for (const char* c : cells) row.push_back(Cp(c));
   return row;
 }
 
@@ -100,7 +99,7 @@ class RecordEditor : public ::testing::Test {
     for (const Row& row : rentals)
       for (const std::string& cell : row) data += cell + "\r\n";
     WriteFileBytes("data.txt", data);
-    if (types != nullptr) WriteFileBytes("types.txt", Ansi(types));
+    if (types != nullptr) WriteFileBytes("types.txt", Cp(types));
     window = std::make_unique<TForm1>(nullptr);
     Form1 = window.get();
     window->Show();
@@ -160,7 +159,7 @@ TEST_F(RecordEditor, AddWithEverythingAtItsInitialValueAppendsTheLayoutsValues) 
     EXPECT_EQ(d->Grid, nullptr);
     EXPECT_EQ(d->Picker->text().toStdString(), "2015.06.19 03:44:26");
     EXPECT_EQ(d->CmbType->Items().Count(), 2);
-    EXPECT_EQ(d->CmbType->Items().Strings(1), Ansi("Коньки"));
+    EXPECT_EQ(d->CmbType->Items().Strings(1), Cp("Коньки"));
     shown = ShownBy(d);
     Confirm(d);
   });
@@ -298,7 +297,7 @@ TEST_F(RecordEditor, EditShowsTheRowInTheControls) {
     picker = d->Picker->text().toStdString();
     QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
   });
-  EXPECT_EQ(shown, (Shown{{2015, 6, 19, 9, 5, 0, 0}, "5", "1", 1, Ansi("Иванов И.И.")}));
+  EXPECT_EQ(shown, (Shown{{2015, 6, 19, 9, 5, 0, 0}, "5", "1", 1, Cp("Иванов И.И.")}));
   EXPECT_EQ(picker, "2015.06.19 09:05:00");
   EXPECT_EQ(Rentals()[1][1], " +5");  // cancelled: the row as it was
 }
@@ -386,13 +385,13 @@ TEST_F(RecordEditor, EachCommandMakesAFreshEditorThatReadsTheTypeListWhenShown) 
     d->close();
   });
   const QPointer<TAddRowDialog> firstEditor(AddRowDialog);
-  WriteFileBytes("types.txt", Ansi("Сани\r\n"));
+  WriteFileBytes("types.txt", Cp("Сани\r\n"));
   Add([&](TAddRowDialog* d) {
     second = items(d);
     d->close();
   });
-  EXPECT_EQ(first, (std::vector<std::string>{Ansi("Лыжи"), " ", Ansi("Лыжи"), Ansi("Коньки")}));
-  EXPECT_EQ(second, std::vector<std::string>{Ansi("Сани")});
+  EXPECT_EQ(first, (std::vector<std::string>{Cp("Лыжи"), " ", Cp("Лыжи"), Cp("Коньки")}));
+  EXPECT_EQ(second, std::vector<std::string>{Cp("Сани")});
   // The second command's editor replaced the first one, which is gone; it stays, hidden, with
   // the main window until the next command.
   EXPECT_TRUE(firstEditor.isNull());

@@ -9,12 +9,11 @@
 #include <string>
 
 #include "Unit3.h"
+#include "common/CodePageText.h"
 #include "common/TestMain.h"
 #include "ui/UiTestForm.h"
 
 namespace {
-
-std::string A(const char* utf8) { return ui::FromQt(QString::fromUtf8(utf8)); }
 
 void ClickItem(TTypeDialog& d, int index, Qt::KeyboardModifiers modifiers = {}) {
   QTest::mouseClick(d.ListTypes->viewport(), Qt::LeftButton, modifiers,
@@ -23,7 +22,7 @@ void ClickItem(TTypeDialog& d, int index, Qt::KeyboardModifiers modifiers = {}) 
 
 // Each case selects "Коньки" by a click, then does what the user does; the name stays selected
 // and in the edit box, and typing still renames it.
-TEST(ReviewTypeList, TheUserCannotClearTheSelection) {
+TEST(TypeListSelection, TheUserCannotClearTheSelection) {
   struct Case {
     const char* what;
     std::function<void(TTypeDialog&)> act;
@@ -40,41 +39,41 @@ TEST(ReviewTypeList, TheUserCannotClearTheSelection) {
        }},
   };
   for (const Case& c : cases) {
-    WriteFileBytes("types.txt", A("Лыжи\r\nКоньки\r\n"));
+    WriteFileBytes("types.txt", Cp("Лыжи\r\nКоньки\r\n"));
     CapturedErrors errors;
     TTypeDialog d(nullptr);
     d.Show();
     QApplication::setActiveWindow(&d);
     ClickItem(d, 2);
     ASSERT_EQ(d.ListTypes->ItemIndex(), 2) << c.what;
-    ASSERT_EQ(d.EditType->Text(), A("Коньки")) << c.what;
+    ASSERT_EQ(d.EditType->Text(), Cp("Коньки")) << c.what;
 
     c.act(d);
     EXPECT_EQ(d.ListTypes->ItemIndex(), 2) << c.what;
-    EXPECT_EQ(d.EditType->Text(), A("Коньки")) << c.what;
+    EXPECT_EQ(d.EditType->Text(), Cp("Коньки")) << c.what;
     QTest::mouseClick(d.EditType, Qt::LeftButton);
     QTest::keyClick(d.EditType, Qt::Key_End);
     QTest::keyClick(d.EditType, Qt::Key_X);
-    EXPECT_EQ(d.ListTypes->Items().Strings(2), A("Конькиx")) << c.what;
+    EXPECT_EQ(d.ListTypes->Items().Strings(2), Cp("Конькиx")) << c.what;
     EXPECT_TRUE(errors.Texts.empty()) << c.what;
   }
 }
 
 // Moving to another name by click or key still works as before.
-TEST(ReviewTypeList, ClicksAndArrowKeysStillMoveTheSelection) {
-  WriteFileBytes("types.txt", A("Лыжи\r\nКоньки\r\n"));
+TEST(TypeListSelection, ClicksAndArrowKeysStillMoveTheSelection) {
+  WriteFileBytes("types.txt", Cp("Лыжи\r\nКоньки\r\n"));
   CapturedErrors errors;
   TTypeDialog d(nullptr);
   d.Show();
   QApplication::setActiveWindow(&d);
   ClickItem(d, 1);
-  EXPECT_EQ(d.EditType->Text(), A("Лыжи"));
+  EXPECT_EQ(d.EditType->Text(), Cp("Лыжи"));
   ClickItem(d, 2, Qt::ControlModifier);
   EXPECT_EQ(d.ListTypes->ItemIndex(), 2);
-  EXPECT_EQ(d.EditType->Text(), A("Коньки"));
+  EXPECT_EQ(d.EditType->Text(), Cp("Коньки"));
   QTest::keyClick(d.ListTypes, Qt::Key_Up);
   EXPECT_EQ(d.ListTypes->ItemIndex(), 1);
-  EXPECT_EQ(d.EditType->Text(), A("Лыжи"));
+  EXPECT_EQ(d.EditType->Text(), Cp("Лыжи"));
   ClickItem(d, 0);
   EXPECT_EQ(d.ListTypes->ItemIndex(), 0);
   EXPECT_EQ(d.EditType->Text(), "");

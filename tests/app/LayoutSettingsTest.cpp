@@ -11,17 +11,16 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit4.h"
+#include "common/CodePageText.h"
 #include "common/TestMain.h"
 #include "ui/UiTestForm.h"
 
 namespace {
 
-std::string A(const char* utf8) { return ui::FromQt(QString::fromUtf8(utf8)); }
-
 // The rows of an open drop-down list are as high as its layout's item height says.
-TEST(ReviewLayout, DropDownListsShowTheirItemsAtTheDesignedItemHeight) {
+TEST(LayoutSettings, DropDownListsShowTheirItemsAtTheDesignedItemHeight) {
   WriteFileBytes("data.txt", "");
-  WriteFileBytes("types.txt", A("Лыжи\r\nКоньки\r\n"));
+  WriteFileBytes("types.txt", Cp("Лыжи\r\nКоньки\r\n"));
   CapturedErrors errors;
   auto main = std::make_unique<TForm1>(nullptr);
   auto editor = std::make_unique<TAddRowDialog>(nullptr);

@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(ReviewKeys, EscInTheMainWindowPressesNoHiddenDialogsCancelButton) {
+TEST(MainWindowKeys, EscInTheMainWindowPressesNoHiddenDialogsCancelButton) {
   WriteFileBytes("data.txt", "a\r\nb\r\nc\r\nd\r\ne\r\n");
   WriteFileBytes("types.txt", "");
   CapturedErrors errors;

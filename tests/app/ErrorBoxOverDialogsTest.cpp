@@ -18,7 +18,7 @@
 
 namespace {
 
-TEST(ReviewErrorBox, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenCloses) {
+TEST(ErrorBoxOverDialogs, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenCloses) {
   WriteFileBytes("data.txt", "");
   WriteFileBytes("types.txt", "a\r\n");
   RealErrorBox real;
@@ -65,7 +65,7 @@ TEST(ReviewErrorBox, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenCloses
 
 // A failure of the editor's show handler: the box comes first, over the main window; then the
 // editor opens as usual, active, with the focus in its first control.
-TEST(ReviewErrorBox, TheEditorsShowHandlerBoxComesFirstThenTheEditorWithTheFocus) {
+TEST(ErrorBoxOverDialogs, TheEditorsShowHandlerBoxComesFirstThenTheEditorWithTheFocus) {
   WriteFileBytes("data.txt", "");  // and no types.txt
   RealErrorBox real;
   TForm1 window(nullptr);

@@ -19,6 +19,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "common/CodePageText.h"
 #include "common/TestMain.h"
 #include "core/FaultInjection.h"
 #include "core/TextFile.h"
@@ -53,8 +54,6 @@ struct MainWindow {
   std::unique_ptr<TForm1> window;
 };
 
-std::string Cp1251(const char* utf8) { return ui::FromQt(QString::fromUtf8(utf8)); }
-
 TEST(MainWindowLoad, SetsUpTheTitlesWidthsAndRowsBeforeLoading) {
   WriteFileBytes("data.txt", "");
   CapturedErrors errors;
@@ -65,7 +64,7 @@ TEST(MainWindowLoad, SetsUpTheTitlesWidthsAndRowsBeforeLoading) {
   const int widths[] = {100, 110, 60, 100, 200};
   ASSERT_EQ(w->Table->ColCount(), 5);
   for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(w->Table->Cells(k, 0), Cp1251(titles[k])) << k;
+    EXPECT_EQ(w->Table->Cells(k, 0), Cp(titles[k])) << k;
     EXPECT_EQ(w->Table->ColWidths(k), widths[k]) << k;
     EXPECT_EQ(w->Table->Cells(k, 1), "") << k;
   }
@@ -224,7 +223,7 @@ TEST(MainWindowLoad, FailuresShowTheBoxAndLeaveAnEmptyUsableTable) {
     EXPECT_EQ(box.caption, "prokat") << c.what;
     EXPECT_EQ(box.text, c.shown) << c.what;
     EXPECT_EQ(w->Table->RowCount(), 2) << c.what;
-    EXPECT_EQ(w->Table->Cells(4, 0), Cp1251("ФИО арендатора")) << c.what;
+    EXPECT_EQ(w->Table->Cells(4, 0), Cp("ФИО арендатора")) << c.what;
 
     // Still usable: it shows, deletes nothing, and saves an empty register.
     CapturedErrors errors;
@@ -347,7 +346,7 @@ TEST_F(MainWindowDelete, DeletingEveryRentalEndsOnTheSpacerRowAndSavesZeroBytes)
   EXPECT_EQ((*w)->Table->RowCount(), 2);
   QTest::mouseClick((*w)->BtnSave, Qt::LeftButton);
   EXPECT_EQ(ReadFileBytes("data.txt"), "");
-  EXPECT_EQ((*w)->Table->Cells(0, 0), Cp1251("Дата, время"));
+  EXPECT_EQ((*w)->Table->Cells(0, 0), Cp("Дата, время"));
 }
 
 TEST_F(MainWindowDelete, AStretchedSelectionStillDeletesOnlyTheCurrentRow) {
@@ -372,7 +371,7 @@ TEST(MainWindowLayout, PositionsSizesCaptionsAndTabOrder) {
   MainWindow w;
   w->Show();
   EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Прокат спортивного инвентаря"));
-  EXPECT_EQ(w->Caption(), Cp1251("Прокат спортивного инвентаря"));
+  EXPECT_EQ(w->Caption(), Cp("Прокат спортивного инвентаря"));
   EXPECT_EQ(w->pos(), QPoint(403, 141));
   EXPECT_EQ(w->size(), QSize(611, 466));
   EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -417,7 +416,7 @@ TEST(MainWindowLayout, PositionsSizesCaptionsAndTabOrder) {
   const char* items[] = {"По дате и времени", "По продолжительности", "По цене",
                          "По типу инвентаря", "По имени арендатора"};
   ASSERT_EQ(w->CmbSort->Items().Count(), 5);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(w->CmbSort->Items().Strings(i), Cp1251(items[i]));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(w->CmbSort->Items().Strings(i), Cp(items[i]));
   EXPECT_EQ(w->CmbSort->ItemIndex(), 0);
   EXPECT_FALSE(w->CmbSort->isEditable());
   EXPECT_FALSE(w->ChkSort->Checked());

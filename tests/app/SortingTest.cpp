@@ -22,7 +22,7 @@ using Row = std::vector<std::string>;  // five cells
 using Rows = std::vector<Row>;
 
 // The main window over an empty "data.txt", filled with the given rentals.
-class SortTest : public ::testing::Test {
+class Sorting : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteFileBytes("data.txt", "");
@@ -138,7 +138,7 @@ std::vector<std::string> Tags(const Rows& rows, int column) {
 const std::string kYoCap = "\xA8", kYoSmall = "\xB8", kA = "\xC0", kB = "\xC1";
 const std::string kSkisCap = "\xCB\xFB\xE6\xE8", kSkisSmall = "\xEB\xFB\xE6\xE8";
 
-TEST_F(SortTest, OrdersEachColumnBothWaysKeepingEqualRowsInOrder) {
+TEST_F(Sorting, OrdersEachColumnBothWaysKeepingEqualRowsInOrder) {
   struct Case {
     const char* what;
     int column;
@@ -222,7 +222,7 @@ TEST_F(SortTest, OrdersEachColumnBothWaysKeepingEqualRowsInOrder) {
 
 // The sort empties the spacer row even when it has nothing to order; text is put there by hand
 // to see it go.
-TEST_F(SortTest, FewerThanTwoRentalsStayAsTheyAre) {
+TEST_F(Sorting, FewerThanTwoRentalsStayAsTheyAre) {
   CapturedErrors errors;
   const auto dirtySpacer = [&] {
     for (int k = 0; k < 5; ++k) w->Table->SetCells(k, 1, "left over");
@@ -247,7 +247,7 @@ TEST_F(SortTest, FewerThanTwoRentalsStayAsTheyAre) {
 // Random tables with many equal keys, numbers written several ways, texts alike for long
 // stretches (so that they tie past their first bytes), Cyrillic bytes, zero bytes and empty
 // texts: the rows come out exactly as from the insertion sort, for every column and direction.
-TEST_F(SortTest, GivesTheInsertionSortsResultOnRandomTables) {
+TEST_F(Sorting, GivesTheInsertionSortsResultOnRandomTables) {
   std::mt19937 random(20150619);
   const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const auto number = [&] {
@@ -302,7 +302,7 @@ TEST_F(SortTest, GivesTheInsertionSortsResultOnRandomTables) {
 
 // A few long texts that tie far into them among many short ones: the tied rows are then read
 // where they stand rather than in table order. They differ at bytes on both sides of 15 and 30.
-TEST_F(SortTest, AFewLongTiedTextsAmongManyShortOnes) {
+TEST_F(Sorting, AFewLongTiedTextsAmongManyShortOnes) {
   std::mt19937 random(31);
   Rows rows;
   for (int i = 0; i < 1000; ++i) rows.push_back(RowWith(4, std::to_string(random() % 500), "s"));
@@ -326,7 +326,7 @@ TEST_F(SortTest, AFewLongTiedTextsAmongManyShortOnes) {
 }
 
 // CompareRows itself: the chosen column and direction, read at each call.
-TEST_F(SortTest, CompareRowsGivesMinusOneZeroOrOne) {
+TEST_F(Sorting, CompareRowsGivesMinusOneZeroOrOne) {
   Fill({{"b", " +7", "3", "x", "Ab"}, {"a", "7", "12", "x", "Abc"}});
   struct Case {
     int column;
@@ -342,7 +342,7 @@ TEST_F(SortTest, CompareRowsGivesMinusOneZeroOrOne) {
   }
 }
 
-TEST_F(SortTest, CompareRowsNamesTheRowUnderTestFirst) {
+TEST_F(Sorting, CompareRowsNamesTheRowUnderTestFirst) {
   Fill({RowWith(1, "one", "0"), RowWith(1, "two", "1")});
   w->CmbSort->SetItemIndex(1);
   try {
@@ -353,7 +353,7 @@ TEST_F(SortTest, CompareRowsNamesTheRowUnderTestFirst) {
   }
 }
 
-TEST_F(SortTest, AWordInADurationIsNamedAndLeavesTheTableAsItWas) {
+TEST_F(Sorting, AWordInADurationIsNamedAndLeavesTheTableAsItWas) {
   const std::string word = "\xF2\xF0\xE8";  // "три" in Windows-1251
   const Rows rows = {RowWith(1, "3", "0"), RowWith(1, word, "1"), RowWith(1, "1", "2")};
   for (const bool descending : {false, true}) {
@@ -369,7 +369,7 @@ TEST_F(SortTest, AWordInADurationIsNamedAndLeavesTheTableAsItWas) {
 
 // With several bad cells the one named is the one the insertion sort meets first, whatever the
 // order of the good ones around them; the table is left exactly as it was.
-TEST_F(SortTest, NamesTheBadCellTheInsertionSortMeetsFirst) {
+TEST_F(Sorting, NamesTheBadCellTheInsertionSortMeetsFirst) {
   struct Case {
     std::vector<std::string> prices;
     const char* named;

@@ -65,7 +65,7 @@ class Summaries : public ::testing::Test {
     ui::Application->OnException = nullptr;
     EXPECT_EQ(ui::testing::PendingModalHooks(), 0);
     ui::testing::ClearModalHooks();
-    core::ClearTodayForTesting();
+    core::testing::ClearToday();
     core::SetFormatSettings(core::TFormatSettings{});
   }
 
@@ -231,7 +231,7 @@ TEST_F(Summaries, TheInstanceMadeAtStartUpReadsTheTypeListToo) {
 }
 
 TEST_F(Summaries, EveryOpeningIsAFreshDialogOnTheTableWithTheTypesOfThatMoment) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   SetRentals({{Stamp(Day{2015, 6, 2}, 10), "10", Ansi(u"Коньки")},
               {Stamp(Day{2015, 6, 3}), "20", Ansi(u"Коньки")}});
   QPointer<TAverageDialog> first;
@@ -291,7 +291,7 @@ TEST_F(Summaries, ThePeriodRunsFromTheLatestMondayOrFirstOfMonthOrYearToTheStart
   };
   const std::string skis = Ansi(u"Лыжи");
   for (const Case& c : cases) {
-    core::SetTodayForTesting(c.today.y, c.today.m, c.today.d);
+    core::testing::SetToday(c.today.y, c.today.m, c.today.d);
     const core::TDateTime start = At(c.start), today = At(c.today);
     SetRentals({
         {Stamp(core::TDateTime{start.Ms - 1000}), "1000", skis},  // 23:59:59 the day before
@@ -309,13 +309,13 @@ TEST_F(Summaries, ThePeriodRunsFromTheLatestMondayOrFirstOfMonthOrYearToTheStart
 TEST_F(Summaries, EachPressTakesTodayAfresh) {
   const std::string skis = Ansi(u"Лыжи");
   SetRentals({{Stamp(Day{2015, 6, 15}, 9), "10", skis}, {Stamp(Day{2015, 6, 22}, 9), "20", skis}});
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   std::vector<std::string> shown;
   Open([&](TAverageDialog* d) {
     ChooseType(d, skis);
     QTest::mouseClick(d->BtnShow, Qt::LeftButton);
     shown.push_back(d->LbResult->Caption());
-    core::SetTodayForTesting(2015, 6, 24);  // the next week
+    core::testing::SetToday(2015, 6, 24);  // the next week
     QTest::mouseClick(d->BtnShow, Qt::LeftButton);
     shown.push_back(d->LbResult->Caption());
   });
@@ -338,7 +338,7 @@ TEST_F(Summaries, TheAverageOfTheCountedDurationsInTheGeneralFormat) {
       {{"1E15", "1E15"}, "1E15"},             // large: exponent form
       {{"0,00001", "0,00002"}, "1,5E-5"},     // small: exponent form
   };
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   for (const Case& c : cases) {
     std::vector<Rental> rentals;
@@ -350,7 +350,7 @@ TEST_F(Summaries, TheAverageOfTheCountedDurationsInTheGeneralFormat) {
 }
 
 TEST_F(Summaries, TheResultLabelSizesItselfToTheResult) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   SetRentals({{Stamp(Day{2015, 6, 16}), "3", skis},
               {Stamp(Day{2015, 6, 16}), "3", skis},
@@ -367,7 +367,7 @@ TEST_F(Summaries, TheResultLabelSizesItselfToTheResult) {
 
 TEST_F(Summaries, TheResultFollowsTheRegionalSettings) {
   core::SetFormatSettings(core::LocaleFormatSettings("en_US"));  // code page 1252 too
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   const std::string skis = "Skis";
   WriteTypes({skis});
   SetRentals({{Stamp(Day{2015, 6, 16}, 15, 44, 26), "2", skis},
@@ -383,7 +383,7 @@ TEST_F(Summaries, TheResultFollowsTheRegionalSettings) {
 }
 
 TEST_F(Summaries, OnlyRentalsOfExactlyTheChosenTypeCount) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   const std::string when = Stamp(Day{2015, 6, 16}, 10);
   const std::string skis = Ansi(u"Лыжи");
   SetRentals({{when, "10", skis},
@@ -397,7 +397,7 @@ TEST_F(Summaries, OnlyRentalsOfExactlyTheChosenTypeCount) {
 }
 
 TEST_F(Summaries, WithNoTypeChosenOnlyRentalsWithAnEmptyTypeCount) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   const std::string when = Stamp(Day{2015, 6, 16}, 10);
   SetRentals(
       {{when, "4", ""}, {when, "1000", Ansi(u"Лыжи")}, {when, "1000", " "}, {when, "6", ""}});
@@ -408,7 +408,7 @@ TEST_F(Summaries, WithNoTypeChosenOnlyRentalsWithAnEmptyTypeCount) {
 }
 
 TEST_F(Summaries, AnEmptyTableLeavesTheCaptionButRowsCountedNoneOfShowZero) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   std::vector<std::string> shown;
   Open([&](TAverageDialog* d) {
@@ -429,7 +429,7 @@ TEST_F(Summaries, AnEmptyTableLeavesTheCaptionButRowsCountedNoneOfShowZero) {
 // --- failures ---
 
 TEST_F(Summaries, ABadDateInTheFirstRowFailsEveryPressAndLeavesTheCaption) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   SetRentals({{"32.06.2015", "10", skis}, {Stamp(Day{2015, 6, 16}), "20", skis}});
   std::vector<std::string> shown;
@@ -449,7 +449,7 @@ TEST_F(Summaries, ABadDateInTheFirstRowFailsEveryPressAndLeavesTheCaption) {
 }
 
 TEST_F(Summaries, AFailureInALaterRowLeavesTheResultOverTheRowsBeforeIt) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   const std::string when = Stamp(Day{2015, 6, 16}, 8);
   struct Case {
@@ -485,7 +485,7 @@ TEST_F(Summaries, AFailureInALaterRowLeavesTheResultOverTheRowsBeforeIt) {
 }
 
 TEST_F(Summaries, ABadDurationOutsideThePeriodOrOfAnotherTypeIsNoError) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   const std::string when = Stamp(Day{2015, 6, 16}, 8);
   SetRentals({{Stamp(Day{2015, 6, 14}, 23, 59, 59), "abc", skis},
@@ -548,7 +548,7 @@ class SummariesInParts : public Summaries {
 };
 
 TEST_F(SummariesInParts, TheAverageIsThatOfAddingTheCountedRowsInRowOrder) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   // Durations whose sum depends on the order of adding (1 is lost beside 1E16): added in row
   // order they give 8 over 15 rentals; summed part by part and then together, 4, 6 or 10 for
   // some splits. Rows that do not count, with texts that would not convert, lie among them,
@@ -584,7 +584,7 @@ TEST_F(SummariesInParts, TheAverageIsThatOfAddingTheCountedRowsInRowOrder) {
 }
 
 TEST_F(SummariesInParts, AnEmptyTableInManyPartsLeavesTheCaption) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   for (const Press& press : PressWithParts({}, {1, 2, 16})) EXPECT_EQ(press, (Press{"99", {}}));
 }
 
@@ -592,7 +592,7 @@ TEST_F(SummariesInParts, AnEmptyTableInManyPartsLeavesTheCaption) {
 // a bad duration in a counted row, with the caption of the rows before it ("99", the caption
 // before the press, when it is the first row).
 TEST_F(SummariesInParts, TheLowestBadRowFailsWithTheResultOfTheRowsBeforeIt) {
-  core::SetTodayForTesting(2015, 6, 17);
+  core::testing::SetToday(2015, 6, 17);
   const std::string other = Ansi(u"Коньки");
   const std::string before = Stamp(Day{2015, 5, 31}, 12);
   struct Case {

@@ -1,0 +1,167 @@
+// The sort command's orders without a window: texts by unsigned bytes and number texts by
+// value, stable in both directions, against std::stable_sort with CompareStr on random lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Convert.h"
+#include "core/Errors.h"
+#include "core/StableOrder.h"
+
+namespace core {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// The items' numbers from first on, in the order found.
+std::vector<int> ByText(const Texts& texts, bool descending, int first = 0) {
+  return StableOrderByText(first, static_cast<int>(texts.size()), descending,
+                           [&](int item) -> std::string_view { return texts[item - first]; });
+}
+std::vector<int> ByNumber(const Texts& texts, bool descending, int first = 0) {
+  return StableOrderByNumber(first, static_cast<int>(texts.size()), descending,
+                             [&](int item) -> std::string_view { return texts[item - first]; });
+}
+
+// The plain reference: a stable sort of the numbers by CompareStr, negated when descending.
+std::vector<int> Reference(const Texts& texts, bool descending) {
+  std::vector<int> order(texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const int c = CompareStr(texts[a], texts[b]);
+    return descending ? c > 0 : c < 0;
+  });
+  return order;
+}
+
+// Windows-1251 bytes: Ё 168, ё 184, А 192, а 224.
+const std::string kYoCap = "\xA8", kYoSmall = "\xB8", kA = "\xC0", kSmallA = "\xE0";
+const std::string k15(15, 'x');
+
+// Items' texts and the orders expected of them.
+struct OrderCase {
+  const char* what;
+  Texts texts;
+  std::vector<int> ascending, descending;
+};
+
+TEST(StableOrder, TextsInByteOrderAndEqualOnesInTheirOrder) {
+  const OrderCase cases[] = {
+      {"no items", {}, {}, {}},
+      {"one item", {"a"}, {0}, {0}},
+      {"the empty text first", {"b", "", "a"}, {1, 2, 0}, {0, 2, 1}},
+      {"a beginning before the whole", {"abc", "ab", "a"}, {2, 1, 0}, {0, 1, 2}},
+      {"capitals before small letters", {"b", "a", "B", "A"}, {3, 2, 1, 0}, {0, 1, 2, 3}},
+      {"Ё and ё before А, А before а, Latin first",
+       {kSmallA, kA, kYoSmall, kYoCap, "z"},
+       {4, 3, 2, 1, 0},
+       {0, 1, 2, 3, 4}},
+      {"a zero byte after the end",
+       {std::string("a\0", 2), "a", std::string("a\0b", 3)},
+       {1, 0, 2},
+       {2, 0, 1}},
+      {"equal texts keep their order both ways",
+       {"x", "y", "x", "y", "x"},
+       {0, 2, 4, 1, 3},
+       {1, 3, 0, 2, 4}},
+      {"decided past the first 15 bytes",
+       {k15 + "b", k15 + "a", k15, k15 + "a" + k15 + "b", k15 + "a" + k15 + "a"},
+       {2, 1, 4, 3, 0},
+       {0, 3, 4, 1, 2}},
+      {"at byte 15 and 30 of equal stems",
+       {k15 + k15 + "b", k15 + k15, k15 + k15 + "a", k15 + k15 + "b"},
+       {1, 2, 0, 3},
+       {0, 3, 2, 1}},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ByText(c.texts, false), c.ascending);
+    EXPECT_EQ(ByText(c.texts, true), c.descending);
+    EXPECT_EQ(Reference(c.texts, false), c.ascending);  // the table agrees with the reference
+    EXPECT_EQ(Reference(c.texts, true), c.descending);
+  }
+}
+
+TEST(StableOrder, ItemsAreNumberedFromFirst) {
+  EXPECT_EQ(ByText({"b", "a", "c"}, false, 2), (std::vector<int>{3, 2, 4}));
+  EXPECT_EQ(ByNumber({"20", "10", "30"}, true, 2), (std::vector<int>{4, 2, 3}));
+}
+
+// Random lists of every size the sort treats its own way (by insertion up to 16 items, by
+// merging up to 256, by counting beyond), with many texts tied far into them: a few among many
+// short ones (read where they stand) and most of them (read in item order).
+TEST(StableOrder, GivesTheStableSortsResultOnRandomTexts) {
+  std::mt19937 random(20150619);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const Texts stems = {"",
+                       "A",
+                       "a",
+                       kA,
+                       kYoCap,
+                       "Ivanov",
+                       "Ivanova Anna",
+                       k15.substr(1),
+                       k15,
+                       k15 + "x",
+                       k15 + k15 + "Sergeevna"};
+  const auto text = [&] {
+    std::string t = stems[below(static_cast<int>(stems.size()))];
+    const int extra = below(2) ? below(4) : below(24);
+    static const char kBytes[] = {'\0', 'a', '\xC0', '\xFF'};
+    for (int i = 0; i < extra; ++i) t += kBytes[below(4)];
+    return t;
+  };
+  for (const int size : {2, 16, 17, 256, 257, 3000}) {
+    for (const int longShare : {0, 2, 100}) {  // per cent of long tied texts among short ones
+      Texts texts(static_cast<std::size_t>(size));
+      for (std::string& t : texts)
+        t = below(100) < longShare || longShare == 100 ? text() : std::to_string(below(50));
+      for (const bool descending : {false, true}) {
+        SCOPED_TRACE(std::to_string(size) + " items, " + std::to_string(longShare) + "% long" +
+                     (descending ? ", descending" : ""));
+        EXPECT_EQ(ByText(texts, descending), Reference(texts, descending));
+      }
+    }
+  }
+}
+
+TEST(StableOrder, NumberTextsByValueAndEqualOnesInTheirOrder) {
+  const OrderCase cases[] = {
+      {"no items", {}, {}, {}},
+      {"by value, not by text", {"30", "10", "20", "100"}, {1, 2, 0, 3}, {3, 0, 2, 1}},
+      {"negative numbers", {"5", "-7", "0", "-10"}, {3, 1, 2, 0}, {0, 2, 1, 3}},
+      {"a plus sign, leading blanks and zeros are the same number",
+       {" +7", "7", "007", "6"},
+       {3, 0, 1, 2},
+       {0, 1, 2, 3}},
+      {"the ends of a 32-bit integer", {"2147483647", "-2147483648", "0"}, {1, 2, 0}, {0, 2, 1}},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ByNumber(c.texts, false), c.ascending);
+    EXPECT_EQ(ByNumber(c.texts, true), c.descending);
+  }
+}
+
+// Each number text is converted once, in item order, so the failure names the first bad one.
+TEST(StableOrder, TheFirstTextThatIsNoNumberIsNamed) {
+  const Texts texts = {"3", "1", "two", "4", "five"};
+  std::vector<int> asked;
+  try {
+    StableOrderByNumber(0, 5, false, [&](int item) -> std::string_view {
+      asked.push_back(item);
+      return texts[item];
+    });
+    ADD_FAILURE() << "no failure";
+  } catch (const EConvertError& failure) {
+    EXPECT_STREQ(failure.what(), "'two' is not a valid integer value");
+  }
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
+}
+
+}  // namespace
+}  // namespace core

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "core/Convert.h"
+#include "core/Errors.h"
 #include "core/StableOrder.h"
 #include "core/TextFile.h"
 #include "ui/Application.h"
@@ -28,7 +30,9 @@ TForm1::TForm1(ui::TObject* Owner) : ui::TForm(Owner) {
 }
 
 // Sets up the table, then loads "data.txt": one rental per started group of five lines.
-void TForm1::FormCreate(ui::TObject* /*Sender*/) {
+// A register not read whole is never saved over (BtnSaveClick): a failure is kept, unless the
+// file did not exist, and raised as any other.
+void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
   static const char16_t* const kTitles[5] = {u"Дата, время", u"Продолжительность", u"Цена часа",
                                              u"Тип инвентаря", u"ФИО арендатора"};
   static const int kWidths[5] = {100, 110, 60, 100, 200};
@@ -54,10 +58,15 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) {
     }
   }
   file.Close();
+} catch (...) {
+  loadFailure_ = core::ReadFailureToKeep(std::current_exception());
+  throw;
 }
 
-// Writes rows 2 to the last, five lines each. The file is replaced only once all is written.
+// Writes rows 2 to the last, five lines each. The file is replaced only once all is written;
+// never after a load that failed other than on a missing file, whose failure is shown instead.
 void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
+  if (loadFailure_) std::rethrow_exception(loadFailure_);
   core::TextFile file("data.txt");
   file.Rewrite();
   for (int r = 2; r < Table->RowCount(); ++r)

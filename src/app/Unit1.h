@@ -1,10 +1,16 @@
 #pragma once
 // The main window: the rental table, loading and saving it, deleting, sorting, and the
 // commands that open the dialogs.
+#include <exception>
+
 #include "ui/Forms.h"
 #include "ui_Unit1.h"
 
 class TForm1 : public ui::TForm, public Ui_TForm1 {
+  // The failure of the start-up load when it left the table short of "data.txt" (anything but
+  // a missing file): every save raises it again instead of writing over the register.
+  std::exception_ptr loadFailure_;
+
  public:
   // Controls (from Unit1.ui): Table, BtnAdd, BtnTypes, BtnEdit, BtnDel, BtnSave, BtnSort,
   // CmbSort, ChkSort, BtnAverage.

@@ -1,7 +1,9 @@
 #include "Unit3.h"
 
+#include <exception>
 #include <string>
 
+#include "core/Errors.h"
 #include "core/TextFile.h"
 
 ui::TFormVar<TTypeDialog> TypeDialog;
@@ -28,8 +30,15 @@ void AddTypeNames(ui::TStrings& items) {
   file.Close();
 }
 
-// The names of "types.txt" follow the placeholder.
-void TTypeDialog::FormCreate(ui::TObject* /*Sender*/) { AddTypeNames(ListTypes->Items()); }
+// The names of "types.txt" follow the placeholder. A list not read whole is never saved over
+// the file (BtnOKClick): a failure is kept, unless the file did not exist, and raised as any
+// other.
+void TTypeDialog::FormCreate(ui::TObject* /*Sender*/) try {
+  AddTypeNames(ListTypes->Items());
+} catch (...) {
+  readFailure_ = core::ReadFailureToKeep(std::current_exception());
+  throw;
+}
 
 // The user selected an entry: a name goes into the edit box; the placeholder or no selection
 // empties it.
@@ -67,9 +76,11 @@ void TTypeDialog::BtnDelClick(ui::TObject* /*Sender*/) {
 }
 
 // Writes the names, entries 1 to the last, one per line. The old file is replaced only once
-// everything is written; the button's modal result closes the dialog whether this succeeds or
-// not.
+// everything is written, and never after a reading that failed other than on a missing file,
+// whose failure is shown instead; the button's modal result closes the dialog whether this
+// succeeds or not.
 void TTypeDialog::BtnOKClick(ui::TObject* /*Sender*/) {
+  if (readFailure_) std::rethrow_exception(readFailure_);
   core::TextFile file("types.txt");
   file.Rewrite();
   for (int i = 1; i < ListTypes->Items().Count(); ++i) file.WriteLn(ListTypes->Items().Strings(i));

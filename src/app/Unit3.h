@@ -1,10 +1,16 @@
 #pragma once
 // The type dialog: edits the list of equipment types kept in "types.txt", one name per line.
 // Item 0 of ListTypes is the placeholder "Новый тип" from the layout; the names follow it.
+#include <exception>
+
 #include "ui/Forms.h"
 #include "ui_Unit3.h"
 
 class TTypeDialog : public ui::TForm, public Ui_TTypeDialog {
+  // The failure of reading "types.txt" when it left the list short of the file (anything but a
+  // missing file): the save raises it again instead of writing over the file.
+  std::exception_ptr readFailure_;
+
  public:
   // Controls (from Unit3.ui): ListTypes, EditType, BtnAdd, BtnDel, BtnCancel, BtnOK.
   explicit TTypeDialog(ui::TObject* Owner);

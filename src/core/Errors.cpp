@@ -76,6 +76,17 @@ int ErrnoToInOutCode(int err) {
   }
 }
 
+std::exception_ptr ReadFailureToKeep(std::exception_ptr failure) {
+  if (!failure) return nullptr;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EInOutError& e) {
+    if (e.ErrorCode() == 2) return nullptr;
+  } catch (...) {
+  }
+  return failure;
+}
+
 std::string FormatMessage(std::string_view pattern, std::string_view text) {
   std::string out;
   const std::size_t at = pattern.find("%s");

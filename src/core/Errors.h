@@ -42,6 +42,12 @@ std::string InOutErrorMessage(int code);
 // The platform's error code for a system errno value (see Errors.cpp for the table).
 int ErrnoToInOutCode(int err);
 
+// What a reader keeps of its failure to read a file that it may replace later, to raise again
+// instead of replacing it: the file would otherwise be overwritten by the part read before the
+// failure. Nothing (an empty pointer) for "File not found": a missing file loses nothing when it
+// is created.
+std::exception_ptr ReadFailureToKeep(std::exception_ptr failure);
+
 // Replaces the first "%s" of a message pattern with text, byte for byte.
 std::string FormatMessage(std::string_view pattern, std::string_view text);
 

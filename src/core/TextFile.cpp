@@ -1,6 +1,8 @@
 #include "core/TextFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 #include "core/Errors.h"
 #include "core/FaultInjection.h"
@@ -181,6 +185,63 @@ std::string BaseOf(const std::string& path) {
 
 bool IsValidName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos && name.back() != '/';
+}
+
+// The process id in the name of a temporary file that a save of base made beside it,
+// ".BASE.PID.N.tmp" (see OpenForWriting), or 0 for any other name.
+pid_t LeftoverWriter(std::string_view name, std::string_view base) {
+  if (name.size() < base.size() + 2 || name[0] != '.' || name.substr(1, base.size()) != base ||
+      name[base.size() + 1] != '.')
+    return 0;
+  name.remove_prefix(base.size() + 2);
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix)
+    return 0;
+  name.remove_suffix(kSuffix.size());
+  // PID.N, both written as std::to_string writes them.
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return 0;
+  const auto isNumber = [](std::string_view digits) {
+    if (digits.empty() || digits.size() > 10 || (digits[0] == '0' && digits.size() > 1))
+      return false;
+    for (const char c : digits)
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  const std::string_view pid = name.substr(0, dot);
+  if (!isNumber(pid) || !isNumber(name.substr(dot + 1))) return 0;
+  long long value = 0;
+  for (const char c : pid) value = value * 10 + (c - '0');
+  return value > 0 && value <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(value) : 0;
+}
+
+// Removes the temporary files that saves of base killed earlier (a crash, a power cut, a kill)
+// left in folder: each plain file named as a save of base names it, made by a process that no
+// longer runs and not locked by one that still writes it (OpenForWriting holds that lock, which
+// a copy of the program shows where its process id means nothing here: another machine or
+// container sharing the folder). Nothing else in the folder is touched; a file that cannot be
+// removed stays, which costs room, not data, and does not fail the save.
+void RemoveLeftovers(const std::string& folder, const std::string& base) noexcept {
+  const int saved = errno;
+  if (DIR* const dir = ::opendir(folder.c_str())) {
+    const pid_t self = ::getpid();
+    while (const dirent* const entry = ::readdir(dir)) {
+      const pid_t writer = LeftoverWriter(entry->d_name, base);
+      if (writer == 0 || writer == self) continue;
+      if (::kill(writer, 0) == 0 || errno != ESRCH) continue;  // it runs (EPERM: someone else's)
+      const std::string path = folder + "/" + entry->d_name;
+      int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+      if (fd < 0 && errno == EACCES)
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+      if (fd < 0) continue;
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        (void)sys::Unlink(path.c_str());
+      ::close(fd);
+    }
+    ::closedir(dir);
+  }
+  errno = saved;
 }
 
 // Which of the 64 bytes from p are LF, CR or Ctrl-Z: bit i for p[i]. The reader marks the line
@@ -412,6 +473,17 @@ struct TextFile::Impl {
     throw EInOutError(ErrnoToInOutCode(err));
   }
 
+  // Only a plain file is read or replaced: a folder, a pipe (whose open waits for a writer), a
+  // socket or a device (/dev/zero never ends) is refused as the platform refuses a folder.
+  void RefuseUnlessPlain(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) Fail(EACCES);
+  }
+
+  // The error of an open that did not wait: ENXIO where a socket, or a pipe that nobody reads,
+  // took the file's place, which is refused as any file that is not plain.
+  static int OpenError(int err) { return err == ENXIO ? EACCES : err; }
+
   [[noreturn]] void FailCode(int code) {
     Release();
     throw EInOutError(code);
@@ -623,12 +695,17 @@ struct TextFile::Impl {
     if (!IsValidName(name)) FailCode(3);
     struct stat st;
     if (sys::Stat(name.c_str(), &st) != 0) Fail(errno);
-    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    RefuseUnlessPlain(st);
     if (!BitsAllow(st, kReadBits)) Fail(EACCES);
-    fd = sys::Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) Fail(errno);
+    // Not waiting, should a pipe have taken the file's place since: the pipe is then refused
+    // below instead of blocking the open until a writer comes.
+    fd = sys::Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) Fail(OpenError(errno));
     if (sys::Fstat(fd, &st) != 0) Fail(errno);
-    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    RefuseUnlessPlain(st);
+    // A plain file is read as ever, each read waiting for the disk.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) Fail(errno);
     if (sys::Flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errno);
     EnsureBuffer();
     c.base = buffer.get();
@@ -674,16 +751,18 @@ struct TextFile::Impl {
     target = ResolveTarget(exists, st);
     const std::string folder = FolderOf(target);
     if (exists) {
-      if (S_ISDIR(st.st_mode)) Fail(EISDIR);
       // A device or a pipe in the file's place is never replaced by a plain file.
-      if (!S_ISREG(st.st_mode)) Fail(EACCES);
+      RefuseUnlessPlain(st);
       if (!BitsAllow(st, kWriteBits)) Fail(EACCES);
       if (sys::Access(target.c_str(), W_OK) != 0) Fail(errno);
       // The lock goes on the file being replaced, where readers and other writers meet it.
       lockFd = sys::Open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       if (lockFd < 0 && errno == EACCES)
         lockFd = sys::Open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-      if (lockFd < 0) Fail(errno);
+      if (lockFd < 0) Fail(OpenError(errno));
+      // What was opened, should something else have taken the file's place since.
+      if (sys::Fstat(lockFd, &st) != 0) Fail(errno);
+      RefuseUnlessPlain(st);
       if (sys::Flock(lockFd, LOCK_EX | LOCK_NB) != 0) Fail(errno);
     }
     struct stat folderStat;
@@ -692,6 +771,8 @@ struct TextFile::Impl {
     if (!BitsAllow(folderStat, kWriteBits)) Fail(EACCES);
     if (sys::Access(folder.c_str(), W_OK | X_OK) != 0) Fail(errno);
 
+    // The room that saves killed earlier still take is given back first.
+    RemoveLeftovers(folder, BaseOf(target));
     static std::atomic<unsigned> counter{0};
     const std::string prefix = folder + "/." + BaseOf(target) + "." + std::to_string(getpid());
     for (;;) {
@@ -703,6 +784,9 @@ struct TextFile::Impl {
       }
       if (errno != EEXIST) Fail(errno);
     }
+    // Held while the file is written: a save in another copy leaves it alone even where it
+    // cannot tell that this process runs (see RemoveLeftovers).
+    if (sys::Flock(fd, LOCK_EX | LOCK_NB) != 0) Fail(errno);
     // The new file keeps the old one's permissions (and, where we may, its owner).
     if (exists) {
       if (sys::Fchmod(fd, st.st_mode & 07777) != 0) Fail(errno);

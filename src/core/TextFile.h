@@ -3,9 +3,15 @@
 // accepted when reading, bytes unchanged. Opened by the bare name given, relative to the
 // current working folder.
 //
+// Only a plain file is read or replaced: a folder, a pipe, a socket or a device under the name
+// (directly or through symbolic links) is refused at once with error 5, without waiting and
+// without reading from it.
+//
 // Writing never touches the target until Close: the lines go to a temporary file beside it,
-// which Close flushes to disk and renames over the target in one step. A failure anywhere
-// before that leaves the target as it was and removes the temporary file.
+// ".NAME.PID.N.tmp", which Close flushes to disk and renames over the target in one step. A
+// failure anywhere before that leaves the target as it was and removes the temporary file.
+// Rewrite first removes the temporary files that killed saves of the same target left (their
+// process has ended and no writer holds them), and nothing else; failing to is no failure.
 //
 // Sharing: a file open for reading holds a shared advisory lock, one open for writing an
 // exclusive one (on the file it replaces, where that exists), never waiting; a lock that cannot

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QDynamicPropertyChangeEvent>
 #include <QValidator>
+#include <QWheelEvent>
 
 #include "core/CodePage.h"
 #include "ui/Application.h"
@@ -144,6 +145,7 @@ TComboBox::TComboBox(QWidget* parent)
     : QComboBox(parent), items_(std::make_unique<ComboStrings>(this)) {
   setEditable(false);
   setInsertPolicy(QComboBox::NoInsert);
+  setFocusPolicy(Qt::StrongFocus);  // not WheelFocus: a wheel passing over takes no focus
   connect(this, &QComboBox::activated, this, [this] { Application->Fire(OnChange, this); });
 }
 
@@ -172,6 +174,14 @@ bool TComboBox::event(QEvent* e) {
       static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == "itemHeight")
     SetItemHeight(property("itemHeight").toInt());
   return QComboBox::event(e);
+}
+
+void TComboBox::wheelEvent(QWheelEvent* e) {
+  if (!hasFocus()) {
+    e->ignore();
+    return;
+  }
+  QComboBox::wheelEvent(e);
 }
 
 void TComboBox::SetItemIndex(int index) {

@@ -61,6 +61,7 @@ class TCheckBox : public QCheckBox, public TObject {
 
 // Drop-down list without typing. ItemIndex is the chosen item or -1; Text its text, or empty
 // when nothing is chosen. OnChange runs when the user picks an item, not when code sets one.
+// The mouse wheel picks only while the list has the focus; over it otherwise it does nothing.
 // Layout setting: itemHeight (int), the height in pixels of each row of the open list.
 class TComboBox : public QComboBox, public TObject {
   Q_OBJECT
@@ -84,6 +85,7 @@ class TComboBox : public QComboBox, public TObject {
 
  protected:
   bool event(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   std::unique_ptr<TStrings> items_;

@@ -70,6 +70,7 @@ TDateTimePicker::TDateTimePicker(QWidget* parent) : QLineEdit(parent), value_(co
 
   dropButton_ = addAction(DropArrow(this), QLineEdit::TrailingPosition);
   dropButton_->setObjectName("DropButton");
+  dropButton_->setText(QStringLiteral("Календарь"));  // its name for a screen reader
   connect(dropButton_, &QAction::triggered, this, [this] {
     if (DroppedDown())
       CloseUp();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <deque>
 
+#include "ui/Accessibility.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/Grids.h"
@@ -130,6 +131,7 @@ TForm* ParentForm(QWidget* control) {
 }
 
 TForm::TForm(TObject* owner) : QWidget(dynamic_cast<QWidget*>(owner), Qt::Window) {
+  InstallAccessibility();
   // A form owned by the application has no Qt parent; the application deletes it at the end.
   if (auto* app = dynamic_cast<TApplication*>(owner)) app->Adopt(this);
   setAttribute(Qt::WA_DeleteOnClose, false);

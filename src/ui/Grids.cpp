@@ -1,6 +1,7 @@
 #include "ui/Grids.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,8 @@
 #include "core/CodePage.h"
 #include "core/Parallel.h"
 #include "core/TextFile.h"
+#include "ui/Accessibility.h"
+#include "ui/GridAccessible.h"
 
 namespace ui {
 
@@ -487,6 +490,7 @@ TStringGrid::TStringGrid(QWidget* parent)
       store_(5),
       colWidths_(5, kDefaultColWidth),
       model_(new GridModel(this)) {
+  InstallAccessibility();
   store_.SetRowCount(2);
   model_->Sync(true, true);
   setFocusPolicy(Qt::StrongFocus);
@@ -617,6 +621,7 @@ void TStringGrid::FlushModel() {
   structural_ = cellsChanged_ = false;
   model_->Sync(structural, cells);
   UpdateScrollBars();
+  TellChanges(structural, cells);
 }
 
 QAbstractItemModel* TStringGrid::Model() {
@@ -675,17 +680,29 @@ int TStringGrid::VisibleRowCount() const {
   return count;
 }
 
+QRect TStringGrid::CellPlace(int col, int row) const {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return {};
+  const int header = RowsHeight(0, FixedRows());
+  const int y = row < FixedRows() ? RowsHeight(0, row)
+                : row >= topRow_  ? header + RowsHeight(topRow_, row)
+                                  : header - RowsHeight(row, topRow_);
+  return {ColX(col) - horizontalScrollBar()->value(), y, colWidths_[col], RowHeights(row)};
+}
+
+bool TStringGrid::CellInView(int col, int row) const {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return false;
+  if (row >= FixedRows() && row < topRow_) return false;
+  const QRect place = CellPlace(col, row);
+  return place.top() < viewport()->height() && place.right() >= 0 &&
+         place.left() < viewport()->width();
+}
+
 QRect TStringGrid::CellRect(int col, int row) const {
   if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return {};
-  int y;
-  if (row < FixedRows())
-    y = RowsHeight(0, row);
-  else if (row >= topRow_)
-    y = RowsHeight(0, FixedRows()) + RowsHeight(topRow_, row);
-  else
-    return {};
-  if (y >= viewport()->height()) return {};
-  return {ColX(col) - horizontalScrollBar()->value(), y, colWidths_[col], RowHeights(row)};
+  if (row >= FixedRows() && row < topRow_) return {};
+  const QRect place = CellPlace(col, row);
+  if (place.top() >= viewport()->height()) return {};
+  return place;
 }
 
 int TStringGrid::RowAt(int y) const {
@@ -762,15 +779,79 @@ void TStringGrid::Highlight(int a, int b) {
 }
 
 void TStringGrid::MoveCurrent(int row) {
+  const bool moved = row != row_;
+  const bool highlightChanged = selTop_ != row || selBottom_ != row;
   row_ = anchor_ = row;
   Highlight(row, row);
   ScrollIntoView(row);
+  if (moved) TellCurrent();
+  if (highlightChanged) TellSelection(row);
 }
 
 void TStringGrid::Stretch(int row) {
+  const bool changed = anchor_ != row;
   anchor_ = row;
   Highlight(row_, row);
   ScrollIntoView(row);
+  if (changed) TellSelection(row);
+}
+
+// Events are made only while an assistive technology listens: making one makes the grid's
+// accessible interface, and a change of the rows drops the cells handed out.
+
+void TStringGrid::TellCurrent() {
+  if (!AssistiveTechnologyListens() || !hasFocus()) return;
+  auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(this));
+  if (table == nullptr) return;
+  QAccessibleEvent focus(this, QAccessible::Focus);
+  focus.setChild(table->ChildIndex(row_, 0));
+  TellAssistiveTechnology(&focus);
+}
+
+void TStringGrid::TellSelection(int row) {
+  if (!AssistiveTechnologyListens()) return;
+  auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(this));
+  if (table == nullptr) return;
+  QAccessibleEvent within(this, QAccessible::SelectionWithin);
+  TellAssistiveTechnology(&within);
+  // The row that joined or left the highlight; AT-SPI hears this one as its cell's "selected".
+  QAccessibleEvent selection(this, QAccessible::Selection);
+  selection.setChild(table->ChildIndex(row, 0));
+  TellAssistiveTechnology(&selection);
+}
+
+void TStringGrid::TellChanges(bool structural, bool cells) {
+  const int told = toldRows_;
+  toldRows_ = RowCount();
+  if (!AssistiveTechnologyListens() || (!structural && !cells && told == RowCount())) return;
+  using Change = QAccessibleTableModelChangeEvent;
+  const int rows = RowCount() - FixedRows();
+  const int toldRows = told - FixedRows();
+  auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(this));
+  if (table == nullptr) return;
+  auto tell = [this, table](Change::ModelChangeType type, int first, int last) {
+    Change change(this, type);
+    change.setFirstRow(first);
+    change.setLastRow(last);
+    change.setFirstColumn(0);
+    change.setLastColumn(ColCount() - 1);
+    // The table lets go of its cells here; Qt hands it the change too, but only while its
+    // bridge is up.
+    table->modelChange(&change);
+    TellAssistiveTechnology(&change);
+  };
+  if (structural) {
+    tell(Change::ModelReset, 0, rows - 1);
+  } else {
+    if (rows > toldRows) tell(Change::RowsInserted, toldRows, rows - 1);
+    if (rows < toldRows) tell(Change::RowsRemoved, rows, toldRows - 1);
+    if (cells) tell(Change::DataChanged, 0, rows - 1);
+  }
+  // The current row may show another rental now, or be another row: announce it afresh.
+  if (structural || cells || rows < toldRows) {
+    TellCurrent();
+    TellSelection(row_);
+  }
 }
 
 // Input. A click makes a row current and the whole highlight; shift-click, dragging and the
@@ -850,6 +931,9 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
 void TStringGrid::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   viewport()->update();  // the focus frame of the current row
+  // Qt announces the grid itself once this returns; the current row's cell comes after it.
+  if (AssistiveTechnologyListens())
+    QMetaObject::invokeMethod(this, &TStringGrid::TellCurrent, Qt::QueuedConnection);
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent* event) {

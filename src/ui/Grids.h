@@ -1,8 +1,9 @@
 #pragma once
 // The string grid: a table of byte-string cells (the ANSI code page) with one fixed header row,
 // whole-row selection and no editing in place. The cells live in a compact store of their own;
-// a Qt model exposes them to Qt (accessibility, item views), and the widget paints only the
-// rows in view, so a table of a million rows scrolls and paints as fast as one of ten.
+// a Qt model exposes them to Qt's item views, an accessible table (GridAccessible.h) to screen
+// readers, and the widget paints only the rows in view, so a table of a million rows scrolls
+// and paints as fast as one of ten.
 #include <QAbstractScrollArea>
 #include <cstdint>
 #include <cstring>
@@ -296,8 +297,13 @@ class TStringGrid : public QAbstractScrollArea {
 
   // Where a cell is painted, in viewport coordinates (empty when out of view); for tests.
   QRect CellRect(int col, int row) const;
-  // The row under a viewport point, or -1.
+  // Where a cell stands, in view or not, in viewport coordinates: a row above TopRow lies
+  // behind the header, one below the last row in view past the viewport's end.
+  QRect CellPlace(int col, int row) const;
+  bool CellInView(int col, int row) const;
+  // The row and the column under a viewport point, or -1.
   int RowAt(int y) const;
+  int ColAt(int x) const;
 
   // The Qt model over the cells: model row m is grid row m + FixedRows(), the fixed row gives
   // the column titles. Changes reach it in one batch on the next event-loop turn, or before
@@ -318,6 +324,7 @@ class TStringGrid : public QAbstractScrollArea {
 
  private:
   friend class GridModel;
+  friend class GridAccessible;
   static constexpr int kDefaultRowHeight = 24;
   static constexpr int kDefaultColWidth = 64;
 
@@ -332,10 +339,15 @@ class TStringGrid : public QAbstractScrollArea {
   int MaxTopRow() const;
   int RowsHeight(int from, int to) const;  // rows from..to-1, each with its line
   int ColX(int col) const;                 // left of a column, before horizontal scrolling
-  int ColAt(int x) const;
   void Highlight(int a, int b);
   void MoveCurrent(int row);  // makes it current and the whole highlight
   void Stretch(int row);      // stretches the highlight from the current row to row
+  // What assistive technologies hear (GridAccessible.h), and only while one listens: the
+  // current row's first cell as the focus, a change of the highlight, and what changed in the
+  // rows since they last heard.
+  void TellCurrent();
+  void TellSelection(int row);
+  void TellChanges(bool structural, bool cells);
 
   CellStore store_;
   std::vector<int> colWidths_;
@@ -349,6 +361,7 @@ class TStringGrid : public QAbstractScrollArea {
   bool pending_ = false;
   bool structural_ = false;  // rows were removed or reordered since the model last heard
   bool cellsChanged_ = false;
+  int toldRows_ = 2;  // RowCount when assistive technologies last heard of the rows
   GridModel* model_;
 };
 

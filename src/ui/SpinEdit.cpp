@@ -1,15 +1,23 @@
 #include "ui/SpinEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDynamicPropertyChangeEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QWheelEvent>
 #include <algorithm>
 #include <string>
 
 #include "core/Convert.h"
 #include "core/FormatSettings.h"
+#include "ui/Accessibility.h"
 #include "ui/Controls.h"
 
 namespace ui {
@@ -43,12 +51,40 @@ bool IsWholeNumber(const QString& text, bool& negative, bool& huge, long long& v
   return true;
 }
 
+// The application's style, but with no modifier that multiplies a step: Qt's spin box reads
+// the modifier from the style (SH_SpinBox_StepModifier, Ctrl by default) for the keys, the
+// arrows under the mouse and the wheel alike.
+class SingleStepStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_SpinBox_StepModifier) return Qt::NoModifier;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+QStyle* SpinEditStyle() {
+  // One for all spin edits, for the life of the process (a widget does not own its style).
+  static QStyle* const style =
+      new SingleStepStyle(QStyleFactory::create(QApplication::style()->name()));
+  return style;
+}
+
 }  // namespace
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+  InstallAccessibility();
+  setStyle(SpinEditStyle());
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setAccelerated(false);
+  setFocusPolicy(Qt::StrongFocus);  // not WheelFocus: a wheel passing over takes no focus
   lineEdit()->setText("0");
+  connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+    if (!AssistiveTechnologyListens()) return;
+    QAccessibleValueChangeEvent changed(this, Value());
+    TellAssistiveTechnology(&changed);
+  });
 }
 
 void TSpinEdit::SetMinValue(int value) {
@@ -155,6 +191,27 @@ void TSpinEdit::focusOutEvent(QFocusEvent* e) {
     if (huge || inBounds != value) SetValue(static_cast<int>(inBounds));
   }
   QAbstractSpinBox::focusOutEvent(e);
+}
+
+void TSpinEdit::wheelEvent(QWheelEvent* e) {
+  if (!hasFocus()) {
+    e->ignore();
+    return;
+  }
+  QAbstractSpinBox::wheelEvent(e);
+}
+
+void TSpinEdit::contextMenuEvent(QContextMenuEvent* e) {
+  // The field's own menu (undo, cut, copy, paste, delete, select all), without the "step up"
+  // and "step down" that QAbstractSpinBox adds.
+  QPointer<QMenu> menu = lineEdit()->createStandardContextMenu();
+  if (menu == nullptr) return;
+  const QPoint at = e->reason() == QContextMenuEvent::Mouse
+                        ? e->globalPos()
+                        : mapToGlobal(QPoint(width() / 2, height() / 2));
+  menu->exec(at);
+  delete menu;
+  e->accept();
 }
 
 namespace testing {

@@ -3,7 +3,11 @@
 //
 // Layout settings (dynamic properties of the .ui file): minValue, maxValue, increment, value.
 //
-// - The arrows and the Up and Down keys step the value by Increment within MinValue..MaxValue.
+// - The arrows, the Up and Down keys and the mouse wheel step the value by Increment within
+//   MinValue..MaxValue, whatever modifier is held (Qt would step ten times as far with Ctrl).
+//   The wheel steps only while the field has the focus; over another control it changes
+//   nothing, so scrolling a window changes no value in passing.
+// - The context menu holds the standard editing entries and no stepping ones.
 // - Typing takes only digits, '+', '-' and the regional decimal separator, besides the editing
 //   keys (Backspace, Delete, the cursor keys, Ctrl shortcuts). Any other character, and Enter,
 //   is refused with a beep; pasted text holding another character is refused.
@@ -45,6 +49,8 @@ class TSpinEdit : public QAbstractSpinBox, public TObject {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   bool IsAllowedChar(QChar ch) const;

@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "Unit1.h"
@@ -188,6 +191,7 @@ struct BoxAnswer {
   std::string caption, text;
 };
 
+// The box of a failed load, and what a save does afterwards.
 TEST(MainWindowLoad, FailuresShowTheBoxAndLeaveAnEmptyUsableTable) {
   struct Case {
     const char* what;
@@ -225,15 +229,85 @@ TEST(MainWindowLoad, FailuresShowTheBoxAndLeaveAnEmptyUsableTable) {
     EXPECT_EQ(w->Table->RowCount(), 2) << c.what;
     EXPECT_EQ(w->Table->Cells(4, 0), Cp("ФИО арендатора")) << c.what;
 
-    // Still usable: it shows, deletes nothing, and saves an empty register.
+    // Still usable: it shows and deletes nothing. Its save creates a register that was
+    // missing; one it could not read stays byte for byte, the save showing the load's failure
+    // (also once the other process let the file go).
+    const std::optional<std::string> file = ReadFileBytes("data.txt");
     CapturedErrors errors;
     w->Show();
     QTest::mouseClick(w->BtnDel, Qt::LeftButton);
-    QTest::mouseClick(w->BtnSave, Qt::LeftButton);
-    EXPECT_TRUE(errors.Texts.empty()) << c.what;
-    EXPECT_EQ(ReadFileBytes("data.txt"), "") << c.what;
+    for (int save = 0; save < 2; ++save) {
+      QTest::mouseClick(w->BtnSave, Qt::LeftButton);
+      if (file) {
+        EXPECT_EQ(errors.Texts, std::vector<std::string>{c.shown}) << c.what;
+        EXPECT_EQ(ReadFileBytes("data.txt"), file) << c.what;
+      } else {
+        EXPECT_TRUE(errors.Texts.empty()) << c.what;
+        EXPECT_EQ(ReadFileBytes("data.txt"), "") << c.what;
+      }
+      errors.Texts.clear();
+      EXPECT_EQ(w->Table->RowCount(), 2) << c.what;
+    }
+    chmod("data.txt", 0644);
   }
   ui::TApplication::SetExeNameForTesting("");
+}
+
+// A load that fails part-way leaves the rentals read before the failure in the table, and
+// the register whole: the save never writes that part over it, showing the load's failure
+// instead, however often it is pressed; the table stays as it is.
+TEST(MainWindowLoad, AfterAFailurePartWayTheSaveKeepsTheRegisterAndShowsTheFailure) {
+  // Rentals of a kilobyte each, more than one read of the file.
+  std::string file;
+  for (int i = 0; i < 1000; ++i)
+    file += "19.06.2015\r\n" + std::to_string(i) + "\r\n100\r\nski\r\n" + std::string(1000, 'n') +
+            "\r\n";
+  static int reads;
+  struct Case {
+    const char* what;
+    core::FaultHook hook;
+    const char* shown;
+  } cases[] = {
+      {"the second read fails",
+       [](core::SysCall call) { return call == core::SysCall::Read && ++reads == 2 ? EIO : 0; },
+       "I/O error 1117."},
+      {"memory runs out at the second read",
+       [](core::SysCall call) -> int {
+         if (call == core::SysCall::Read && ++reads == 2) throw std::bad_alloc();
+         return 0;
+       },
+       "std::bad_alloc."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes("data.txt", file);
+    CapturedErrors errors;
+    reads = 0;
+    core::SetFaultHook(c.hook);
+    MainWindow w;
+    core::SetFaultHook(nullptr);
+    EXPECT_EQ(errors.Texts, std::vector<std::string>{c.shown});
+    errors.Texts.clear();
+    const Rows loaded = w.Rentals();
+    EXPECT_GT(loaded.size(), 0u);
+    EXPECT_LT(loaded.size(), 1000u);
+    w->Show();
+    w.ClickRow(2);
+    QTest::mouseClick(w->BtnDel, Qt::LeftButton);  // a change, which would show in a save
+    const Rows before = w.Rentals();
+    for (int save = 0; save < 2; ++save) {
+      QTest::mouseClick(w->BtnSave, Qt::LeftButton);
+      EXPECT_EQ(errors.Texts, std::vector<std::string>{c.shown});
+      errors.Texts.clear();
+      EXPECT_EQ(ReadFileBytes("data.txt"), file);
+      EXPECT_EQ(w.Rentals(), before);
+      EXPECT_EQ(w->Table->Row(), 2);
+    }
+    // No temporary file was made.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 int failWritesWith = 0;

@@ -639,6 +639,76 @@ TEST_F(TypesCommand, EachPressOpensAFreshDialogThatReadsWhatTheLastOneSaved) {
   EXPECT_EQ(ui::testing::PendingModalHooks(), 0);
 }
 
+// A dialog whose reading of the file failed other than on a missing file never writes its
+// list, which may hold only part of the file, over it: its save shows the reading's failure,
+// the file stays byte for byte, and the dialog closes as after any failed save.
+TEST_F(TypesCommand, AfterAFailedReadingTheSaveKeepsTheFileShowsTheFailureAndTheDialogCloses) {
+  // Names of a kilobyte in a file of several reads.
+  std::string file;
+  for (int i = 0; file.size() < (1u << 20); ++i)
+    file.append("type ").append(std::to_string(i)).append(1000, 'x').append("\r\n");
+  static int reads;
+  static int held;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange, release;
+    const char* message;
+  } cases[] = {
+      {"the second read fails",
+       [] {
+         reads = 0;
+         core::SetFaultHook([](core::SysCall call) {
+           return call == core::SysCall::Read && ++reads == 2 ? EIO : 0;
+         });
+       },
+       [] { core::SetFaultHook(nullptr); }, "I/O error 1117."},
+      {"another program writes it, and lets it go before the save",
+       [] {
+         held = open("types.txt", O_RDWR);
+         flock(held, LOCK_EX);
+       },
+       [] { close(held); }, "I/O error 32."},
+      {"unreadable", [] { chmod("types.txt", 0200); }, [] {}, "File access denied."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes("types.txt", file);
+    c.arrange();
+    Names read;
+    bool closedAfterTheBox = false;
+    ui::testing::OnNextModal([&](ui::TForm* f) {
+      auto* d = static_cast<TTypeDialog*>(f);
+      c.release();
+      EXPECT_EQ(errors.Texts, Names{c.message});  // the reading's box came first
+      read = Items(*d);
+      IntoEdit(*d);
+      Type(d->EditType, u"Сани");
+      Click(d->BtnAdd);
+      Click(d->BtnOK);
+      closedAfterTheBox = errors.Texts.size() == 2 && d->ModalResult() == ui::mrOk;
+      if (d->ModalResult() == ui::mrNone) d->SetModalResult(99);
+    });
+    Click(Form1->BtnTypes);
+    EXPECT_TRUE(closedAfterTheBox);
+    EXPECT_EQ(errors.Texts, (Names{c.message, c.message}));
+    errors.Texts.clear();
+    EXPECT_LT(read.size(), 1000u);  // short of the file's names
+    chmod("types.txt", 0644);
+    EXPECT_EQ(ReadFileBytes("types.txt"), file);
+    // The next opening reads the whole file again and saves as usual.
+    ui::testing::OnNextModal([&](ui::TForm* f) {
+      auto* d = static_cast<TTypeDialog*>(f);
+      read = Items(*d);
+      Click(d->BtnOK);
+    });
+    Click(Form1->BtnTypes);
+    EXPECT_TRUE(errors.Texts.empty());
+    EXPECT_EQ(read.size(),
+              1u + static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')));
+    EXPECT_EQ(ReadFileBytes("types.txt"), file);
+  }
+}
+
 TEST_F(TypesCommand, WithoutTheFileTheBoxComesFirstThenTheDialogWithThePlaceholder) {
   std::vector<std::string> order;
   ui::Application->OnException = [&](ui::TObject*, const std::string& m) {

@@ -1,15 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/TestMain.h"
@@ -392,6 +398,211 @@ TEST(TextFileTest, OpeningFailuresCarryTheirCodesAndMessages) {
       EXPECT_EQ(ReadFileBytes("data.txt"), content);
     }
   }
+}
+
+// A socket named name, left behind in the folder as a program that ended leaves one.
+void MakeSocket(const char* name) {
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(s);
+}
+
+// What kind of thing a name is, without following a symbolic link, and where a link points.
+std::string KindOf(const char* name) {
+  struct stat st;
+  if (lstat(name, &st) != 0) return "missing";
+  if (S_ISLNK(st.st_mode)) return "link to " + fs::read_symlink(name).string();
+  if (S_ISFIFO(st.st_mode)) return "pipe";
+  if (S_ISSOCK(st.st_mode)) return "socket";
+  if (S_ISREG(st.st_mode)) return "file";
+  return "other";
+}
+
+// A pipe, a socket or a device as the file, directly or through a symbolic link, and also when
+// one takes the plain file's place between the checks and the open: refused at once, as a
+// folder is, with nothing read from it and nothing in the folder changed.
+TEST(TextFileTest, OnlyPlainFilesAreReadOrReplaced) {
+  static std::function<void()> swap;  // run by the hook just before the first open
+  const struct {
+    const char* what;
+    std::function<void()> setUp;
+    const char* name;
+  } cases[] = {
+      {"a pipe nobody writes", [] { ASSERT_EQ(mkfifo("data.txt", 0644), 0); }, "data.txt"},
+      {"a socket", [] { MakeSocket("data.txt"); }, "data.txt"},
+      {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", "data.txt"); }, "data.txt"},
+      {"a link to a pipe",
+       [] {
+         ASSERT_EQ(mkfifo("pipe", 0644), 0);
+         fs::create_symlink("pipe", "data.txt");
+       },
+       "data.txt"},
+      {"/dev/null by its name", [] {}, "/dev/null"},
+      {"a pipe in the file's place just before the open",
+       [] {
+         WriteFileBytes("data.txt", "old\r\n");
+         swap = [] {
+           fs::remove("data.txt");
+           mkfifo("data.txt", 0644);
+         };
+       },
+       "data.txt"},
+      {"a socket in the file's place just before the open",
+       [] {
+         WriteFileBytes("data.txt", "old\r\n");
+         swap = [] {
+           fs::remove("data.txt");
+           MakeSocket("data.txt");
+         };
+       },
+       "data.txt"},
+  };
+  for (const bool forWriting : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (forWriting ? ", writing" : ", reading"));
+      fs::remove("data.txt");
+      fs::remove("pipe");
+      swap = nullptr;
+      c.setUp();
+      SetFaultHook([](SysCall call) {
+        if (call == SysCall::Open && swap) std::exchange(swap, nullptr)();
+        return 0;
+      });
+      const std::string kind = swap ? "pipe" : KindOf(c.name);
+      const auto before = Entries();
+      TextFile f(c.name);
+      const IoFailure failure = InOutErrorOf([&] { forWriting ? f.Rewrite() : f.Reset(); });
+      SetFaultHook(nullptr);
+      EXPECT_EQ(failure.code, 5);
+      EXPECT_EQ(failure.message, "File access denied");
+      EXPECT_FALSE(f.IsOpen());
+      EXPECT_EQ(Entries(), before);
+      if (std::string(c.what).find("socket in") == std::string::npos) {
+        EXPECT_EQ(KindOf(c.name), kind);
+      }
+    }
+}
+
+// Bytes waiting in a pipe named as the file stay there: the pipe is not read.
+TEST(TextFileTest, APipeWithBytesWaitingIsNotRead) {
+  ASSERT_EQ(mkfifo("data.txt", 0644), 0);
+  const int pipe = open("data.txt", O_RDWR | O_NONBLOCK);  // keeps it open for both ends
+  ASSERT_GE(pipe, 0);
+  ASSERT_EQ(write(pipe, "a\r\nb\r\n", 6), 6);
+  TextFile f("data.txt");
+  EXPECT_EQ(InOutErrorOf([&] { f.Reset(); }).code, 5);
+  char buffer[16];
+  EXPECT_EQ(read(pipe, buffer, sizeof buffer), 6);
+  close(pipe);
+}
+
+// The temporary files that killed saves left: a save removes those of the file it replaces
+// whose writer no longer runs, and nothing else. A process that ended stands for a killed
+// save; one that still runs, for a copy still writing.
+class Leftovers : public testing::Test {
+ protected:
+  void SetUp() override {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    dead = std::to_string(child);
+    ASSERT_EQ(pipe(quit), 0);
+    liveChild = fork();
+    if (liveChild == 0) {
+      char c;
+      close(quit[1]);
+      (void)!read(quit[0], &c, 1);
+      _exit(0);
+    }
+    close(quit[0]);
+    live = std::to_string(liveChild);
+  }
+  void TearDown() override {
+    SetFaultHook(nullptr);
+    close(quit[1]);
+    waitpid(liveChild, nullptr, 0);
+  }
+  std::string Temp(const std::string& pid, int n, const char* base = "data.txt") {
+    return std::string(".") + base + "." + pid + "." + std::to_string(n) + ".tmp";
+  }
+  std::string dead, live;
+  pid_t liveChild = -1;
+  int quit[2] = {-1, -1};
+};
+
+TEST_F(Leftovers, ASaveRemovesThoseOfEndedWritersOfItsFileAndNothingElse) {
+  const std::string self = std::to_string(getpid());
+  const std::set<std::string> removed = {Temp(dead, 0), Temp(dead, 17)};
+  const std::set<std::string> kept = {
+      Temp(live, 0),                 // a copy still writing
+      Temp(self, 99),                // this process's own
+      Temp(dead, 1),                 // locked: a writer this process cannot see
+      Temp(dead, 0, "types.txt"),    // another file's
+      Temp(dead, 0, "data"),         // another file's
+      ".data.txt." + dead + ".tmp",  // names a save never makes
+      ".data.txt.x.0.tmp",
+      ".data.txt.0" + dead + ".0.tmp",
+      ".data.txt." + dead + ".0.tmp~",
+      "data.txt." + dead + ".0.tmp",
+      ".data.txt." + dead + ".0.1.tmp",
+      "keep.txt",
+  };
+  for (const std::string& name : removed) WriteFileBytes(name.c_str(), "old\r\n");
+  for (const std::string& name : kept) WriteFileBytes(name.c_str(), "old\r\n");
+  // Named like a leftover, but no plain file: a folder, a pipe, a link (to a file kept).
+  const std::set<std::string> odd = {Temp(dead, 2), Temp(dead, 3), Temp(dead, 4)};
+  fs::create_directory(Temp(dead, 2));
+  ASSERT_EQ(mkfifo(Temp(dead, 3).c_str(), 0644), 0);
+  fs::create_symlink("keep.txt", Temp(dead, 4));
+  const int lock = open(Temp(dead, 1).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  WriteFileBytes("data.txt", "old\r\n");
+
+  std::set<std::string> all = kept;
+  all.insert(removed.begin(), removed.end());
+  all.insert(odd.begin(), odd.end());
+  all.insert("data.txt");
+  // Reading removes nothing, nor does a save that is refused (the file is held).
+  EXPECT_EQ(ReadLines("data.txt"), Lines{"old"});
+  {
+    Holder reader("data.txt", false);
+    ASSERT_TRUE(reader.Held());
+    TextFile f("data.txt");
+    EXPECT_EQ(InOutErrorOf([&] { f.Rewrite(); }).code, 32);
+  }
+  EXPECT_EQ(Entries(), all);
+
+  WriteLines("data.txt", {"new"});
+  std::set<std::string> after = all;
+  for (const std::string& name : removed) after.erase(name);
+  EXPECT_EQ(Entries(), after);
+  EXPECT_EQ(ReadFileBytes("data.txt"), "new\r\n");
+  for (const std::string& name : kept) EXPECT_EQ(ReadFileBytes(name.c_str()), "old\r\n") << name;
+  close(lock);
+  // Unlocked, the last one of an ended writer goes with the next save.
+  WriteLines("data.txt", {"newer"});
+  after.erase(Temp(dead, 1));
+  EXPECT_EQ(Entries(), after);
+}
+
+TEST_F(Leftovers, ThoseOfTheReplacedFileGoInItsFolderAndAFailedRemovalFailsNoSave) {
+  fs::create_directory("real");
+  fs::create_symlink("real/data.txt", "data.txt");  // the file replaced lies in real/
+  WriteFileBytes("real/data.txt", "old\r\n");
+  WriteFileBytes(("real/" + Temp(dead, 0)).c_str(), "old\r\n");
+  WriteFileBytes(Temp(dead, 1).c_str(), "old\r\n");  // beside the link: no save's
+  SetFaultHook([](SysCall call) { return call == SysCall::Unlink ? EPERM : 0; });
+  WriteLines("data.txt", {"new"});  // the removal fails: the save goes through all the same
+  SetFaultHook(nullptr);
+  EXPECT_EQ(ReadFileBytes("data.txt"), "new\r\n");
+  EXPECT_EQ(Entries("real"), (std::set<std::string>{"data.txt", Temp(dead, 0)}));
+  WriteLines("data.txt", {"newer"});
+  EXPECT_EQ(Entries("real"), std::set<std::string>{"data.txt"});
+  EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt", "real", Temp(dead, 1)}));
 }
 
 TEST(TextFileTest, AReadOnlyFolderRefusesTheWriteAtOnce) {

@@ -1,6 +1,7 @@
 // The program killed (SIGKILL) at a random moment while it saves a register of 100,000
 // rentals, hundreds of times: afterwards "data.txt" is always the old file or the new one,
-// byte for byte, never a mix, a truncated file or no file.
+// byte for byte, never a mix, a truncated file or no file. The temporary files killed saves
+// leave go with the next save, which never removes that of a copy still saving.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,14 @@ std::string WithoutFirstRental(const std::string& file) {
   std::size_t at = 0;
   for (int i = 0; i < 5; ++i) at = file.find("\r\n", at) + 2;
   return file.substr(at);
+}
+
+// The temporary files of saves in folder: every name but data.txt.
+std::vector<std::string> Temporaries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename() != "data.txt") names.push_back(entry.path().filename().string());
+  return names;
 }
 
 std::optional<std::string> FileIn(const std::filesystem::path& folder, const char* name) {
@@ -60,7 +69,8 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
   constexpr int kWanted = 300;
   const auto deadline = Clock::now() + 45s;
   const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 6u));
-  std::atomic<int> rounds{0}, sawOld{0}, sawNew{0}, tempsLeft{0}, duringLoad{0};
+  std::atomic<int> rounds{0}, sawOld{0}, sawNew{0}, tempsLeft{0}, duringLoad{0}, mostTemps{0},
+      leftAtTheEnd{0};
   std::mutex failuresMutex;
   std::vector<std::string> failures;
   const auto fail = [&](std::string what) {
@@ -118,13 +128,27 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
         else
           fail("round " + std::to_string(rounds.load()) + ": data.txt is " +
                (now ? std::to_string(now->size()) + " bytes of neither version" : "missing"));
-        // A killed save leaves its temporary file; nothing can remove it at that moment.
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-          if (entry.path().filename() != "data.txt") {
-            ++tempsLeft;
-            std::filesystem::remove(entry.path());
-          }
+        // A killed save leaves its temporary file; nothing can remove it at that moment. The
+        // next copy's save removes it: they never pile up.
+        const int temps = static_cast<int>(Temporaries(folder).size());
+        tempsLeft += temps;
+        for (int most = mostTemps.load(); temps > most;)
+          mostTemps.compare_exchange_weak(most, temps);
         ++rounds;
+      }
+      leftAtTheEnd += static_cast<int>(Temporaries(folder).size());
+      // One more save after the kills removes every temporary file they left.
+      {
+        Child last({"save", "1", "last"}, folder.string());
+        std::string load, saved;
+        if (!last.ReadLine(load, 60s) || !last.ReadLine(saved, 60s) || saved != "ok" ||
+            last.Wait() != 0) {
+          fail("the last save did not go through: " + load + " / " + saved);
+          return;
+        }
+        if (!Temporaries(folder).empty())
+          fail("the last save left " + std::to_string(Temporaries(folder).size()) +
+               " temporary files in " + folder.string());
       }
     });
   for (std::thread& t : threads) t.join();
@@ -132,15 +156,55 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
   EXPECT_TRUE(failures.empty()) << failures.front();
   std::printf(
       "%d kills (%d while loading), data.txt old %d times, new %d times; %d temporary "
-      "files left by killed saves; one save took %lld us\n",
+      "files seen after the kills, at most %d at once in a folder; %d left after the last kills, "
+      "none after one more save; one save took %lld us\n",
       rounds.load(), duringLoad.load(), sawOld.load(), sawNew.load(), tempsLeft.load(),
-      static_cast<long long>(saveUs));
+      mostTemps.load(), leftAtTheEnd.load(), static_cast<long long>(saveUs));
   RecordProperty("kills", rounds.load());
   EXPECT_GE(rounds.load(), 20);
   // Kills landed both before and after a save completed, and some in the middle of one.
   EXPECT_GT(sawOld.load(), 0);
   EXPECT_GT(sawNew.load(), 0);
   EXPECT_GT(tempsLeft.load(), 0);
+  // The copy killed in a save leaves its own file, having removed the one before; one killed
+  // while it loads leaves the one before: never more than one.
+  EXPECT_LE(mostTemps.load(), 1);
+}
+
+// A copy caught mid-save, on a register that does not exist yet (so that no lock keeps the
+// other copy from saving at the same time): the other copy's save removes the temporary file
+// a killed save left, never the running copy's, which then saves as usual.
+TEST(Crash, ASaveNeverRemovesTheTemporaryFileOfACopyStillSaving) {
+  std::filesystem::create_directory("shared");
+  const std::string killed = ".data.txt." + EndedProcessId() + ".0.tmp";
+  int rounds = 0;
+  for (; rounds < 20; ++rounds) {
+    std::filesystem::remove("shared/data.txt");
+    Child paused({"pause", "1"}, "shared", true);
+    std::string line;
+    ASSERT_TRUE(paused.ReadLine(line, 60s) && line == "error File not found.") << line;
+    ASSERT_TRUE(paused.ReadLine(line, 60s) && line == "writing") << line;
+    WriteFileBytes(("shared/" + killed).c_str(), Register(10));
+    const std::vector<std::string> its = Temporaries("shared");
+    ASSERT_EQ(its.size(), 2u);  // its own and the killed save's
+    {
+      Child other({"save", "1", "other"}, "shared");
+      ASSERT_TRUE(other.ReadLine(line, 60s) && line == "error File not found.") << line;
+      ASSERT_TRUE(other.ReadLine(line, 60s) && line == "ok") << line;
+      EXPECT_EQ(other.Wait(), 0);
+    }
+    std::vector<std::string> left = Temporaries("shared");
+    EXPECT_EQ(left.size(), 1u);
+    EXPECT_TRUE(std::find(its.begin(), its.end(), left.front()) != its.end());
+    EXPECT_NE(left.front(), killed);
+    paused.Go();
+    ASSERT_TRUE(paused.ReadLine(line, 60s) && line == "ok") << line;
+    EXPECT_EQ(paused.Wait(), 0);
+    EXPECT_TRUE(Temporaries("shared").empty());
+    EXPECT_EQ(ReadFileBytes("shared/data.txt"), "");
+    if (testing::Test::HasFailure()) break;
+  }
+  std::printf("%d saves beside a copy caught mid-save kept its temporary file\n", rounds);
 }
 
 }  // namespace

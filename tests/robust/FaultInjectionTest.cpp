@@ -49,13 +49,15 @@ class FailingCalls : public testing::Test {
   void TearDown() override { Disarm(); }
 
   // One file's save, seen from the test: how to press it, the state of the window that must
-  // survive a failure, and the bytes a successful save writes.
+  // survive a failure, the bytes a successful save writes, and the temporary files of killed
+  // saves lying beside the file before it, which the save removes.
   struct Save {
     const char* file;
     std::optional<std::string> previous;  // the file before the save; none: it does not exist
     std::function<void()> press;
     std::function<std::vector<std::vector<std::string>>()> state;
     std::string written;
+    std::vector<std::string> leftovers = {};
   };
 
   // Fails each call of the save in turn, with each code, and checks the outcome. Returns the
@@ -64,11 +66,25 @@ class FailingCalls : public testing::Test {
     const auto putPrevious = [&] {
       std::filesystem::remove(save.file);
       if (save.previous) WriteFileBytes(save.file, *save.previous);
+      for (const std::string& name : save.leftovers) WriteFileBytes(name.c_str(), "killed\r\n");
+    };
+    // The folder's entries but the leftovers, which a failing save may or may not have removed
+    // by the time it fails (removing them is no part of the save that has to hold).
+    const auto entries = [&] {
+      std::vector<std::string> names = FolderEntries();
+      std::erase_if(names, [&](const std::string& name) {
+        return std::find(save.leftovers.begin(), save.leftovers.end(), name) !=
+               save.leftovers.end();
+      });
+      return names;
+    };
+    const auto leftoversLeft = [&] {
+      return static_cast<int>(FolderEntries().size() - entries().size());
     };
     const auto before = save.state();
     const std::vector<std::string> folderBefore = [&] {
       putPrevious();
-      return FolderEntries();
+      return entries();
     }();
 
     // A save with nothing failing: the calls it makes, in order.
@@ -80,6 +96,7 @@ class FailingCalls : public testing::Test {
     const std::vector<std::string> folderAfter = FolderEntries();
     EXPECT_TRUE(errors.Texts.empty());
     EXPECT_EQ(ReadFileBytes(save.file), save.written);
+    EXPECT_EQ(leftoversLeft(), 0);
     const auto rename = std::find(calls.begin(), calls.end(), SysCall::Rename);
     EXPECT_NE(rename, calls.end());
     // Calls after the rename only make the new name durable: the save has happened by then.
@@ -100,23 +117,53 @@ class FailingCalls : public testing::Test {
         save.press();
         Disarm();
         ++injected;
-        if (k <= renameAt) {
+        // A save that goes through unlinks nothing but the leftovers; one that cannot remove
+        // a leftover goes through all the same, and leaves that one.
+        const bool removal = calls[k - 1] == SysCall::Unlink && k < renameAt;
+        if (k <= renameAt && !removal) {
           EXPECT_EQ(errors.Texts, std::vector<std::string>{code.text});
           EXPECT_EQ(ReadFileBytes(save.file), save.previous);
+          EXPECT_EQ(entries(), folderBefore);
         } else {
           EXPECT_TRUE(errors.Texts.empty());
           EXPECT_EQ(ReadFileBytes(save.file), save.written);
+          EXPECT_EQ(entries(), folderAfter);
+          EXPECT_EQ(leftoversLeft(), removal ? 1 : 0);
+          removalsFailed += removal;
         }
-        EXPECT_EQ(FolderEntries(), k <= renameAt ? folderBefore : folderAfter);
         EXPECT_EQ(save.state(), before);
 
         errors.Texts.clear();
         save.press();
         EXPECT_TRUE(errors.Texts.empty());
         EXPECT_EQ(ReadFileBytes(save.file), save.written);
+        EXPECT_EQ(FolderEntries(), folderAfter);
         if (HasFailure()) return injected;  // one failing call is enough to read
       }
     }
+    return injected;
+  }
+  int removalsFailed = 0;
+
+  // Runs fails once for each of the calls a reading makes and each code, with that call armed
+  // to fail (fails makes the window that reads, between Arm and Disarm) and the text its box
+  // shows. Returns the number of failures injected.
+  int EveryReadingCallFails(const std::vector<SysCall>& calls,
+                            const std::function<void(int at, int err, const char* text)>& fails) {
+    int injected = 0;
+    const struct {
+      int err;
+      const char* text;
+    } codes[] = {{ENOSPC, "I/O error 112."}, {EIO, "I/O error 1117."}};
+    for (const auto& code : codes)
+      for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
+        SCOPED_TRACE("call " + std::to_string(k) + " (" + CallName(calls[k - 1]) + ") fails with " +
+                     code.text);
+        errors.Texts.clear();
+        fails(k, code.err, code.text);
+        ++injected;
+        if (HasFailure()) return injected;
+      }
     return injected;
   }
 
@@ -124,13 +171,21 @@ class FailingCalls : public testing::Test {
 };
 
 TEST_F(FailingCalls, EveryFailingCallOfTheDataSaveKeepsThePreviousFile) {
+  const std::string killed = EndedProcessId();
   const struct {
     const char* what;
     std::optional<std::string> file;
+    std::vector<std::string> leftovers;
   } cases[] = {
-      {"300 rentals", Register(300)},
-      {"300 rentals over two write buffers", Register(300, 4000)},
-      {"no data file yet", std::nullopt},
+      {"300 rentals", Register(300), {}},
+      {"300 rentals over two write buffers", Register(300, 4000), {}},
+      {"no data file yet", std::nullopt, {}},
+      {"300 rentals and two killed saves' temporary files",
+       Register(300),
+       {".data.txt." + killed + ".0.tmp", ".data.txt." + killed + ".1.tmp"}},
+      {"a killed save's temporary file and no data file",
+       std::nullopt,
+       {".data.txt." + killed + ".0.tmp"}},
   };
   int injected = 0;
   for (const auto& c : cases) {
@@ -151,12 +206,13 @@ TEST_F(FailingCalls, EveryFailingCallOfTheDataSaveKeepsThePreviousFile) {
                                   state.push_back({std::to_string(w.Table->Row())});
                                   return state;
                                 },
-                                SavedBytes(w)});
+                                SavedBytes(w), c.leftovers});
     EXPECT_EQ(w.Table->Row(), row);
     if (HasFailure()) break;
   }
   RecordProperty("injections", injected);
-  std::printf("data.txt: %d failing calls injected\n", injected);
+  std::printf("data.txt: %d failing calls injected, %d of them a leftover's removal\n", injected,
+              removalsFailed);
 }
 
 TEST_F(FailingCalls, EveryFailingCallOfTheTypeSaveKeepsThePreviousFile) {
@@ -193,9 +249,43 @@ TEST_F(FailingCalls, EveryFailingCallOfTheTypeSaveKeepsThePreviousFile) {
   std::printf("types.txt: %d failing calls injected\n", injected);
 }
 
+// The type dialog's reading of "types.txt" that fails at any one of its calls: the box names
+// the code, and the dialog's save leaves the file byte for byte, showing that failure again.
+TEST_F(FailingCalls, EveryFailingCallOfTheTypeReadingKeepsTheFileFromTheSave) {
+  std::string names;
+  for (int i = 0; names.size() < (1u << 20); ++i)  // more than one read
+    names += ui::Ansi(u"Тип ") + std::to_string(i) + std::string(1000, 'x') + "\r\n";
+  WriteFileBytes("types.txt", names);
+  {
+    Arm(0, 0);
+    TTypeDialog d(nullptr);
+    Disarm();
+    ASSERT_TRUE(errors.Texts.empty());
+  }
+  const std::vector<SysCall> calls = callsSeen;  // Arm starts a fresh record
+  int refused = 0;
+  const int injected = EveryReadingCallFails(calls, [&](int at, int err, const char* text) {
+    Arm(at, err);
+    TTypeDialog d(nullptr);
+    Disarm();
+    EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
+    errors.Texts.clear();
+    d.ListTypes->Items().Add("new");
+    d.BtnOK->Click();
+    EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
+    EXPECT_EQ(d.ModalResult(), ui::mrOk);  // the dialog closes as after any failed save
+    EXPECT_EQ(ReadFileBytes("types.txt"), names);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"types.txt"});
+    ++refused;
+  });
+  RecordProperty("injections", injected);
+  std::printf("reading types.txt: %d failing calls injected, %d saves after them refused\n",
+              injected, refused);
+}
+
 // Loading that fails at any one of its calls: the error box names the code, the rentals read
 // before the failure stay (the last one possibly short of cells), nothing is left locked, and
-// the file is untouched.
+// the file is untouched, also by the window's saves, which show the load's failure instead.
 TEST_F(FailingCalls, EveryFailingCallOfTheDataLoadKeepsWhatWasReadAndLocksNothing) {
   const std::string file = Register(300, 4000);  // more than one read
   WriteFileBytes("data.txt", file);
@@ -208,44 +298,48 @@ TEST_F(FailingCalls, EveryFailingCallOfTheDataLoadKeepsWhatWasReadAndLocksNothin
     all = Rentals(w);
     ASSERT_EQ(all.size(), 300u);
   }
-  const std::vector<SysCall> calls = callsSeen;
-  int injected = 0;
-  const struct {
-    int err;
-    const char* text;
-  } codes[] = {{ENOSPC, "I/O error 112."}, {EIO, "I/O error 1117."}};
-  for (const auto& code : codes)
-    for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
-      SCOPED_TRACE("call " + std::to_string(k) + " (" + CallName(calls[k - 1]) + ") fails with " +
-                   code.text);
-      errors.Texts.clear();
-      Arm(k, code.err);
-      TForm1 w(nullptr);
-      Disarm();
-      ++injected;
-      EXPECT_EQ(errors.Texts, std::vector<std::string>{code.text});
-      const Rows loaded = Rentals(w);
-      ASSERT_LE(loaded.size(), all.size());
-      for (std::size_t i = 0; i < loaded.size(); ++i) {
-        if (i + 1 < loaded.size()) {
-          EXPECT_EQ(loaded[i], all[i]) << "rental " << i;
-        } else {  // the last one read: its first cells, then empty ones
-          std::size_t cells = 0;
-          while (cells < 5 && loaded[i][cells] == all[i][cells]) ++cells;
-          for (std::size_t c = cells; c < 5; ++c) EXPECT_EQ(loaded[i][c], "") << "cell " << c;
-        }
+  const std::vector<SysCall> calls = callsSeen;  // Arm starts a fresh record
+  int refused = 0;
+  const int injected = EveryReadingCallFails(calls, [&](int at, int err, const char* text) {
+    Arm(at, err);
+    TForm1 w(nullptr);
+    Disarm();
+    EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
+    const Rows loaded = Rentals(w);
+    ASSERT_LE(loaded.size(), all.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+      if (i + 1 < loaded.size()) {
+        EXPECT_EQ(loaded[i], all[i]) << "rental " << i;
+      } else {  // the last one read: its first cells, then empty ones
+        std::size_t cells = 0;
+        while (cells < 5 && loaded[i][cells] == all[i][cells]) ++cells;
+        for (std::size_t c = cells; c < 5; ++c) EXPECT_EQ(loaded[i][c], "") << "cell " << c;
       }
-      EXPECT_EQ(ReadFileBytes("data.txt"), file);
-      EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.txt"});
-      // Nothing is left locked: a save goes through at once.
-      errors.Texts.clear();
-      w.BtnSave->Click();
-      EXPECT_TRUE(errors.Texts.empty());
-      WriteFileBytes("data.txt", file);
-      if (HasFailure()) return;
     }
+    EXPECT_EQ(ReadFileBytes("data.txt"), file);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.txt"});
+    // The window's save writes nothing over the register, and shows the load's failure.
+    errors.Texts.clear();
+    w.Table->SetRow(w.Table->RowCount() - 1);
+    w.BtnDel->Click();
+    const Rows before = Rentals(w);
+    w.BtnSave->Click();
+    EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
+    EXPECT_EQ(ReadFileBytes("data.txt"), file);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.txt"});
+    EXPECT_EQ(Rentals(w), before);
+    ++refused;
+    // Nothing is left locked: another window's save goes through at once.
+    errors.Texts.clear();
+    TForm1 again(nullptr);
+    again.BtnSave->Click();
+    EXPECT_TRUE(errors.Texts.empty());
+    EXPECT_EQ(ReadFileBytes("data.txt"), file);
+    WriteFileBytes("data.txt", file);
+  });
   RecordProperty("injections", injected);
-  std::printf("loading data.txt: %d failing calls injected\n", injected);
+  std::printf("loading data.txt: %d failing calls injected, %d saves after them refused\n",
+              injected, refused);
 }
 
 }  // namespace

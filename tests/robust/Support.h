@@ -1,6 +1,9 @@
 #pragma once
 // Shared by the robustness tests: registers of rentals as file bytes, what a window holds, the
 // working folder's entries, and the helper program that plays a second running copy.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -54,6 +57,15 @@ inline std::vector<std::string> Items(const TTypeDialog& d) {
   for (int i = 0; i < d.ListTypes->Items().Count(); ++i)
     items.push_back(d.ListTypes->Items().Strings(i));
   return items;
+}
+
+// The process id of a process that has ended, as a save killed earlier leaves it in the name
+// of its temporary file.
+inline std::string EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return std::to_string(child);
 }
 
 // The names in the working folder, hidden ones (a save's temporary file) included, sorted.

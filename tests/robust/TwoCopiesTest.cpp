@@ -39,12 +39,16 @@ struct Outcome {
 };
 
 // Reads a copy's lines to the end. A load's "ok ROWS HASH" counts as "ok" when it is one of
-// the versions, else it is unexpected, as is any line but "ok" and the lock's error.
+// the versions, else it is unexpected, as is any line but "ok" and the lock's error (each
+// perhaps after "load " or "save ").
 Outcome Collect(Child& copy, const std::map<std::uint64_t, std::string>& versions) {
   Outcome o;
   std::string line;
   while (copy.ReadLine(line, 120s)) {
-    if (line.rfind("ok ", 0) == 0) {
+    std::string what;
+    for (const char* prefix : {"load ", "save "})
+      if (line.rfind(prefix, 0) == 0) what = prefix, line.erase(0, what.size());
+    if (line.rfind("ok ", 0) == 0 && line.find(' ', 3) != std::string::npos) {
       const std::uint64_t hash = std::stoull(line.substr(line.rfind(' ') + 1));
       if (!versions.count(hash)) {
         o.unexpected = "a load saw no whole version: " + line;
@@ -52,8 +56,8 @@ Outcome Collect(Child& copy, const std::map<std::uint64_t, std::string>& version
       }
       line = "ok";
     }
-    if (line != "ok" && line != "error I/O error 32.") o.unexpected = line;
-    ++o.lines[line];
+    if (line != "ok" && line != "error I/O error 32.") o.unexpected = what + line;
+    ++o.lines[what + line];
   }
   if (copy.Wait() != 0) o.unexpected = "the copy did not end well";
   return o;
@@ -136,6 +140,24 @@ TEST_F(TwoCopies, BothSavingAtOnce) {
                     (two.lines.count("ok") ? two.lines.at("ok") : 0);
   EXPECT_GT(saved, 0);
   RecordProperty("rounds", 800);
+}
+
+// The copy that starts while the other saves: its load often meets the lock and leaves its
+// table empty, and its save must then leave the register alone (showing the load's failure)
+// instead of replacing it with nothing. Every save that goes through writes a whole version.
+TEST_F(TwoCopies, OneStartingAndSavingWhileTheOtherSaves) {
+  const auto [saver, starter] = Run({"save", "400", "copy one"}, {"loadsave", "600"});
+  Print("saving copy", saver);
+  Print("starting copy", starter);
+  std::printf("%d reads of data.txt meanwhile\n", reads.load());
+  const auto count = [](const Outcome& o, const std::string& line) {
+    return o.lines.count(line) ? o.lines.at(line) : 0;
+  };
+  // Both kinds of start happened: some loads met the lock, some read the register.
+  EXPECT_GT(count(starter, "load error I/O error 32."), 0);
+  EXPECT_GT(count(starter, "load ok"), 0);
+  EXPECT_EQ(count(starter, "save ok after a failed load"), 0);
+  RecordProperty("rounds", 1000);
 }
 
 }  // namespace

@@ -7,9 +7,20 @@
 //                                            "Сохранить изменения" COUNT times (0: forever)
 //   prokat_robust_helper load COUNT          make a fresh main window COUNT times, which loads
 //                                            "data.txt"
+//   prokat_robust_helper loadsave COUNT      make a fresh main window COUNT times and press its
+//                                            "Сохранить изменения" once; prints "load " and
+//                                            "save " before the two outcomes, and for a save that
+//                                            went through after its window's load had failed
+//                                            other than on a missing file, "save ok after a
+//                                            failed load"
+//   prokat_robust_helper pause 1             put "paused" in the first rental's name and press
+//                                            "Сохранить изменения" once, which stops with all
+//                                            written, after printing "writing", until a line
+//                                            comes on its standard input: a copy caught mid-save
 //
 // After the start-up line ("loaded" or the error) it waits for one line on its standard input
-// when that is a pipe, so that a test can start two copies and let them go at once.
+// when that is a pipe (but for pause), so that a test can start two copies and let them go at
+// once.
 //
 // Each run prints "ok" (for a load, "ok ROWS HASH": the rentals loaded and the FNV-1a hash of
 // the bytes a save of them writes) or "error TEXT" with the error box's text. The windows
@@ -27,6 +38,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "core/FaultInjection.h"
 #include "core/FormatSettings.h"
 #include "ui/Application.h"
 
@@ -53,6 +65,18 @@ std::uint64_t SavedHash(const TForm1& w) {
   return h;
 }
 
+// The fault hook of pause: the save, all written, waits for a line on the standard input before
+// it syncs the temporary file.
+int PauseBeforeTheSync(core::SysCall call) {
+  if (call != core::SysCall::Fsync) return 0;
+  core::SetFaultHook(nullptr);
+  Say("writing");
+  char go;
+  while (::read(0, &go, 1) == 1 && go != '\n') {
+  }
+  return 0;
+}
+
 // Runs a command and prints its outcome.
 template <class Command>
 void Report(Command&& command, const char* okText = "ok") {
@@ -65,7 +89,8 @@ void Report(Command&& command, const char* okText = "ok") {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s save|load COUNT [MARK]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s save|load|loadsave COUNT [MARK], or %s pause 1\n", argv[0],
+                 argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -83,7 +108,7 @@ int main(int argc, char** argv) {
   ui::Application->CreateForm(AverageDialog);
 
   struct stat in;
-  if (::fstat(0, &in) == 0 && S_ISFIFO(in.st_mode)) {
+  if (mode != "pause" && ::fstat(0, &in) == 0 && S_ISFIFO(in.st_mode)) {
     char go;
     while (::read(0, &go, 1) == 1 && go != '\n') {
     }
@@ -97,6 +122,25 @@ int main(int argc, char** argv) {
       Form1->BtnDel->Click();
     }
     for (long i = 0; count == 0 || i < count; ++i) Report([] { Form1->BtnSave->Click(); });
+  } else if (mode == "pause") {
+    if (Form1->Table->RowCount() > 2) Form1->Table->SetCells(4, 2, "paused");
+    core::SetFaultHook(PauseBeforeTheSync);
+    Report([] { Form1->BtnSave->Click(); });
+  } else if (mode == "loadsave") {
+    for (long i = 0; i < count; ++i) {
+      lastError.clear();
+      const auto w = std::make_unique<TForm1>(nullptr);
+      const bool loaded = lastError.empty();
+      const bool missing = lastError == "File not found.";
+      Say(loaded ? "load ok " + std::to_string(w->Table->RowCount() - 2) + " " +
+                       std::to_string(SavedHash(*w))
+                 : "load error " + lastError);
+      lastError.clear();
+      w->BtnSave->Click();
+      Say(!lastError.empty()  ? "save error " + lastError
+          : loaded || missing ? "save ok"
+                              : "save ok after a failed load");
+    }
   } else if (mode == "load") {
     for (long i = 0; i < count; ++i) {
       lastError.clear();

@@ -1,0 +1,35 @@
+#pragma once
+// The form layer's own accessible interfaces, for the widgets whose Qt interface would tell an
+// assistive technology the wrong thing:
+// - a form is a frame (a sizeable window) or a dialog (a dialog border), modal while it is
+//   shown modally; Qt would report a plain widget ("filler");
+// - the string grid is a table (GridAccessible.h); Qt would see a scroll area;
+// - a spin edit's value is the number it shows (Value()), its value text the text it shows;
+//   Qt would read the layout's "value" property, which never changes.
+// Every other control keeps Qt's own interface.
+#include <functional>
+
+class QAccessibleEvent;
+
+namespace ui {
+
+// Installs the factory of these interfaces; the constructors of the widgets concerned call it,
+// and every call after the first costs a test of a flag.
+void InstallAccessibility();
+
+// Whether an assistive technology listens (QAccessible::isActive(): the desktop's bridge is up
+// and enabled), or a test does: only then do the layer's widgets make accessibility events.
+bool AssistiveTechnologyListens();
+// Hands an event to Qt (and so to the desktop's bridge) and to a listening test.
+void TellAssistiveTechnology(QAccessibleEvent* event);
+
+namespace testing {
+
+// While set, the widgets make their accessibility events as if an assistive technology
+// listened, and hand each to listener as well. (Without the desktop's bridge, as on the
+// offscreen platform, QAccessible::isActive() is false and Qt passes events on to nobody.)
+void ListenToAccessibility(std::function<void(QAccessibleEvent* event)> listener);
+
+}  // namespace testing
+
+}  // namespace ui

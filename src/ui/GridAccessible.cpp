@@ -1,0 +1,242 @@
+#include "ui/GridAccessible.h"
+
+#include <QScrollBar>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+#include "ui/Controls.h"
+#include "ui/Grids.h"
+
+namespace ui {
+
+namespace {
+
+// A list of selected cells stops here: a highlight stretched over a million rows would
+// otherwise make five million interfaces at once. Counts and row lists are always whole.
+constexpr int kMaxListedCells = 10000;
+
+std::uint64_t Key(int gridRow, int column) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(gridRow)) << 32) |
+         static_cast<std::uint32_t>(column);
+}
+
+// One cell, or (grid row 0) one column header. It holds its place, not its text: the text is
+// read from the grid whenever it is asked for.
+class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+ public:
+  GridCell(TStringGrid* grid, int gridRow, int column)
+      : grid_(grid), row_(gridRow), column_(column) {}
+
+  bool isValid() const override {
+    return grid_ && row_ < grid_->RowCount() && column_ < grid_->ColCount();
+  }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override {
+    return grid_ ? QAccessible::queryAccessibleInterface(grid_.data()) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !isValid()) return {};
+    return ToQt(grid_->Cells(column_, row_));
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect place = grid_->CellPlace(column_, row_);
+    return {grid_->viewport()->mapToGlobal(place.topLeft()), place.size()};
+  }
+
+  QAccessible::Role role() const override {
+    return grid_ && row_ < grid_->FixedRows() ? QAccessible::ColumnHeader : QAccessible::Cell;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.readOnly = true;
+    if (!grid_->CellInView(column_, row_)) s.offscreen = true;
+    if (!grid_->isVisible()) s.invisible = true;
+    if (row_ >= grid_->FixedRows()) {
+      s.focusable = true;
+      s.selectable = true;
+      s.selected = isSelected();
+      s.focused = grid_->hasFocus() && row_ == grid_->Row() && column_ == 0;
+    }
+    return s;
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TableCellInterface && grid_ && row_ >= grid_->FixedRows())
+      return static_cast<QAccessibleTableCellInterface*>(this);
+    return nullptr;
+  }
+
+  // QAccessibleTableCellInterface
+  bool isSelected() const override {
+    if (!isValid()) return false;
+    const TGridRect highlight = grid_->Selection();
+    return row_ >= highlight.Top && row_ <= highlight.Bottom;
+  }
+  QList<QAccessibleInterface*> columnHeaderCells() const override {
+    auto* table = dynamic_cast<GridAccessible*>(parent());
+    if (table == nullptr) return {};
+    return {table->Cell(0, column_)};
+  }
+  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override { return column_; }
+  int rowIndex() const override { return grid_ ? row_ - grid_->FixedRows() : -1; }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface* table() const override { return parent(); }
+
+  const TStringGrid* Grid() const { return grid_.data(); }
+  int GridRow() const { return row_; }
+  int Column() const { return column_; }
+
+ private:
+  QPointer<TStringGrid> grid_;
+  int row_;
+  int column_;
+};
+
+}  // namespace
+
+GridAccessible::GridAccessible(TStringGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+
+GridAccessible::~GridAccessible() { DropCells(); }
+
+TStringGrid* GridAccessible::Grid() const { return static_cast<TStringGrid*>(widget()); }
+
+void* GridAccessible::interface_cast(QAccessible::InterfaceType type) {
+  if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+  return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State GridAccessible::state() const {
+  QAccessible::State s = QAccessibleWidget::state();
+  s.extSelectable = true;  // shift-click and dragging stretch the highlight over rows
+  return s;
+}
+
+int GridAccessible::ChildIndex(int gridRow, int column) const {
+  return gridRow * Grid()->ColCount() + column;
+}
+
+int GridAccessible::childCount() const { return Grid()->RowCount() * Grid()->ColCount(); }
+
+QAccessibleInterface* GridAccessible::child(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  const int columns = Grid()->ColCount();
+  return Cell(index / columns, index % columns);
+}
+
+int GridAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  const auto* cell = dynamic_cast<const GridCell*>(child);
+  if (cell == nullptr || cell->Grid() != Grid() || !cell->isValid()) return -1;
+  return ChildIndex(cell->GridRow(), cell->Column());
+}
+
+QAccessibleInterface* GridAccessible::childAt(int x, int y) const {
+  const TStringGrid* grid = Grid();
+  const QPoint at = grid->viewport()->mapFromGlobal(QPoint(x, y));
+  if (!grid->viewport()->rect().contains(at)) return nullptr;
+  const int row = grid->RowAt(at.y());
+  const int column = grid->ColAt(at.x());
+  return row >= 0 && column >= 0 ? Cell(row, column) : nullptr;
+}
+
+QAccessibleInterface* GridAccessible::focusChild() const {
+  return Grid()->hasFocus() ? Cell(Grid()->Row(), 0) : nullptr;
+}
+
+QAccessibleInterface* GridAccessible::Cell(int gridRow, int column) const {
+  TStringGrid* grid = Grid();
+  if (gridRow < 0 || gridRow >= grid->RowCount() || column < 0 || column >= grid->ColCount())
+    return nullptr;
+  const std::uint64_t key = Key(gridRow, column);
+  if (const auto it = cells_.find(key); it != cells_.end()) {
+    if (QAccessibleInterface* cell = QAccessible::accessibleInterface(it->second)) return cell;
+    cells_.erase(it);
+  }
+  auto* cell = new GridCell(grid, gridRow, column);
+  cells_.emplace(key, QAccessible::registerAccessibleInterface(cell));
+  return cell;
+}
+
+void GridAccessible::DropCells() {
+  // Qt's cache may have deleted some already, on its way out at the end of the program.
+  for (const auto& [key, id] : cells_)
+    if (QAccessible::accessibleInterface(id) != nullptr) QAccessible::deleteAccessibleInterface(id);
+  cells_.clear();
+}
+
+QAccessibleInterface* GridAccessible::cellAt(int row, int column) const {
+  return Cell(row + Grid()->FixedRows(), column);
+}
+
+int GridAccessible::rowCount() const {
+  return std::max(Grid()->RowCount() - Grid()->FixedRows(), 0);
+}
+
+int GridAccessible::columnCount() const { return Grid()->ColCount(); }
+
+QString GridAccessible::columnDescription(int column) const {
+  if (column < 0 || column >= columnCount()) return {};
+  return ToQt(Grid()->Cells(column, 0));
+}
+
+int GridAccessible::selectedRowCount() const {
+  const TGridRect highlight = Grid()->Selection();
+  return highlight.Bottom - highlight.Top + 1;
+}
+
+int GridAccessible::selectedCellCount() const { return selectedRowCount() * columnCount(); }
+
+QList<int> GridAccessible::selectedRows() const {
+  const TGridRect highlight = Grid()->Selection();
+  QList<int> rows;
+  rows.reserve(highlight.Bottom - highlight.Top + 1);
+  for (int r = highlight.Top; r <= highlight.Bottom; ++r) rows.push_back(r - Grid()->FixedRows());
+  return rows;
+}
+
+QList<QAccessibleInterface*> GridAccessible::selectedCells() const {
+  const TGridRect highlight = Grid()->Selection();
+  QList<QAccessibleInterface*> cells;
+  for (int r = highlight.Top; r <= highlight.Bottom; ++r)
+    for (int c = 0; c < columnCount(); ++c) {
+      if (cells.size() == kMaxListedCells) return cells;
+      cells.push_back(Cell(r, c));
+    }
+  return cells;
+}
+
+bool GridAccessible::isRowSelected(int row) const {
+  const TGridRect highlight = Grid()->Selection();
+  const int gridRow = row + Grid()->FixedRows();
+  return gridRow >= highlight.Top && gridRow <= highlight.Bottom;
+}
+
+bool GridAccessible::selectRow(int row) {
+  if (row < 0 || row >= rowCount()) return false;
+  Grid()->SetRow(row + Grid()->FixedRows());
+  return true;
+}
+
+void GridAccessible::modelChange(QAccessibleTableModelChangeEvent* event) {
+  // Rows appended leave every cell in its place and with its text; anything else may have
+  // changed what a cell handed out shows, and a reader holding it would announce stale text.
+  if (event->modelChangeType() != QAccessibleTableModelChangeEvent::RowsInserted) DropCells();
+}
+
+}  // namespace ui

@@ -1,0 +1,75 @@
+#pragma once
+// The string grid as assistive technologies (a screen reader over AT-SPI) see it: a table.
+//
+// - Rows: grid rows 1 to RowCount - 1 are the table's rows 0 to RowCount - 2 (the spacer row
+//   included: it can be current); grid row 0 gives the column headers. Columns as the grid's.
+// - A cell's name is its text, converted from the code page; its rectangle is where it stands
+//   on the screen (out of view: where it would stand, marked off-screen). The current row's
+//   first cell is the focused one while the grid has the focus; the highlighted rows are the
+//   selected ones.
+// - Cells are made when asked for and kept only while they describe what the grid shows: a
+//   change of the rows or the cells (reported by the grid's table-model-changed events) drops
+//   them, so that a reader asks afresh. A million rows cost nothing until a cell is asked for.
+// - The grid tells its changes only while an assistive technology is listening
+//   (QAccessible::isActive()); see TStringGrid's Tell* members.
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <cstdint>
+#include <unordered_map>
+
+namespace ui {
+
+class TStringGrid;
+
+class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+ public:
+  explicit GridAccessible(TStringGrid* grid);
+  ~GridAccessible() override;
+
+  TStringGrid* Grid() const;
+
+  // QAccessibleInterface
+  void* interface_cast(QAccessible::InterfaceType type) override;
+  QAccessible::State state() const override;
+  int childCount() const override;
+  QAccessibleInterface* child(int index) const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QAccessibleInterface* childAt(int x, int y) const override;
+  QAccessibleInterface* focusChild() const override;
+
+  // QAccessibleTableInterface
+  QAccessibleInterface* caption() const override { return nullptr; }
+  QAccessibleInterface* summary() const override { return nullptr; }
+  QAccessibleInterface* cellAt(int row, int column) const override;
+  int selectedCellCount() const override;
+  QList<QAccessibleInterface*> selectedCells() const override;
+  QString columnDescription(int column) const override;
+  QString rowDescription(int /*row*/) const override { return {}; }
+  int selectedColumnCount() const override { return 0; }
+  int selectedRowCount() const override;
+  int columnCount() const override;
+  int rowCount() const override;
+  QList<int> selectedColumns() const override { return {}; }
+  QList<int> selectedRows() const override;
+  bool isColumnSelected(int /*column*/) const override { return false; }
+  bool isRowSelected(int row) const override;
+  bool selectRow(int row) override;
+  bool selectColumn(int /*column*/) override { return false; }
+  bool unselectRow(int /*row*/) override { return false; }
+  bool unselectColumn(int /*column*/) override { return false; }
+  void modelChange(QAccessibleTableModelChangeEvent* event) override;
+
+  // The index among the children of the cell at grid row and column (row 0: the headers).
+  int ChildIndex(int gridRow, int column) const;
+  // The cell at a grid row (0: its column header), made when first asked for.
+  QAccessibleInterface* Cell(int gridRow, int column) const;
+  // Drops the cells handed out so far.
+  void DropCells();
+
+ private:
+  // Cells handed out, by grid row and column, as ids of Qt's accessibility cache (which owns
+  // them once registered).
+  mutable std::unordered_map<std::uint64_t, QAccessible::Id> cells_;
+};
+
+}  // namespace ui

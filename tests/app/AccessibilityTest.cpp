@@ -1,0 +1,402 @@
+// The four windows as a screen reader reads them, through Qt's accessibility interfaces on the
+// live widgets: the rental table (counts, headers, cell texts after load, sort, add, edit and
+// delete; the current row focused, the highlight selected; the events that tell a reader of
+// each change), the windows' roles and kinds, and the state every control tells.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "common/TestMain.h"
+#include "ui/Accessibility.h"
+#include "ui/Controls.h"
+#include "ui/Grids.h"
+
+namespace {
+
+std::string Cp1251(const char* utf8) { return ui::FromQt(QString::fromUtf8(utf8)); }
+
+// Three rentals, five lines each, in the code page; and the types.
+std::string DataFile() {
+  std::string bytes;
+  for (const char* line : {"19.06.2015 15:44:26", "3", "150", "Лыжи", "Иванов Иван Иванович",  //
+                           "18.06.2015", "12", "1000", "Коньки", "Петрова Анна Сергеевна",     //
+                           "20.06.2015 9:05:03", "1", "50", "Сноуборд", "Сидоров Пётр Алексеевич"})
+    bytes += Cp1251(line) + "\r\n";
+  return bytes;
+}
+
+QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+// The table's texts as a reader gets them: every row, cell by cell.
+std::vector<std::vector<std::string>> Texts(QAccessibleTableInterface* table) {
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < table->columnCount(); ++c)
+      row.push_back(table->cellAt(r, c)->text(QAccessible::Name).toStdString());
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Whether the events heard hold each of these, in this order.
+testing::AssertionResult Has(const std::vector<std::string>& heard,
+                             const std::vector<std::string>& wanted) {
+  auto at = heard.begin();
+  for (const std::string& w : wanted) {
+    at = std::find(at, heard.end(), w);
+    if (at == heard.end()) {
+      std::string all;
+      for (const std::string& h : heard) all += " [" + h + "]";
+      return testing::AssertionFailure() << "no " << w << " in order among" << all;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+const std::vector<std::string> kSpacer(5, "");
+const std::vector<std::string> kIvanov = {"19.06.2015 15:44:26", "3", "150", "Лыжи",
+                                          "Иванов Иван Иванович"};
+const std::vector<std::string> kPetrova = {"18.06.2015", "12", "1000", "Коньки",
+                                           "Петрова Анна Сергеевна"};
+const std::vector<std::string> kSidorov = {"20.06.2015 9:05:03", "1", "50", "Сноуборд",
+                                           "Сидоров Пётр Алексеевич"};
+
+// The main window, shown and active, over the three rentals; the events the layer tells while
+// an assistive technology listens, caught as a reader would receive them.
+class AccessibleMainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileBytes("data.txt", DataFile());
+    WriteFileBytes("types.txt", Cp1251("Лыжи\r\nКоньки\r\nСноуборд\r\n"));
+    window_ = std::make_unique<TForm1>(nullptr);
+    Form1 = window_.get();
+    window_->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    table_ = Of(window_->Table);
+    ASSERT_NE(table_, nullptr);
+    ASSERT_NE(table_->tableInterface(), nullptr);
+    ui::testing::ListenToAccessibility(
+        [](QAccessibleEvent* event) { Heard().push_back(Say(event)); });
+  }
+  void TearDown() override {
+    ui::testing::ListenToAccessibility(nullptr);
+    Heard().clear();
+    Form1 = nullptr;
+  }
+
+  // An event as "type child" (the child's index among the table's children), or for a change
+  // of the table "model type first..last".
+  static std::string Say(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::TableModelChanged) {
+      auto* change = static_cast<QAccessibleTableModelChangeEvent*>(event);
+      const char* kinds[] = {"ModelReset",      "DataChanged", "RowsInserted",
+                             "ColumnsInserted", "RowsRemoved", "ColumnsRemoved"};
+      return std::string("model ") + kinds[change->modelChangeType()] + " " +
+             std::to_string(change->firstRow()) + ".." + std::to_string(change->lastRow());
+    }
+    const char* type = event->type() == QAccessible::Focus             ? "focus"
+                       : event->type() == QAccessible::Selection       ? "selection"
+                       : event->type() == QAccessible::SelectionWithin ? "selection-within"
+                                                                       : "other";
+    return std::string(type) + " " + std::to_string(event->child());
+  }
+  static std::vector<std::string>& Heard() {
+    static std::vector<std::string> heard;
+    return heard;
+  }
+  // The table's events heard since the last call, once its batched changes have been told.
+  std::vector<std::string> TableEvents() {
+    QApplication::processEvents();
+    std::vector<std::string> events;
+    for (const std::string& e : Heard())
+      if (e.rfind("model", 0) == 0 || e.rfind("focus", 0) == 0 || e.rfind("selection", 0) == 0)
+        events.push_back(e);
+    Heard().clear();
+    return events;
+  }
+
+  QAccessibleTableInterface* Table() const { return table_->tableInterface(); }
+  void ClickRow(int gridRow, Qt::KeyboardModifiers modifiers = {}) const {
+    const QRect cell = window_->Table->CellRect(0, gridRow);
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(window_->Table->viewport(), Qt::LeftButton, modifiers, cell.center());
+  }
+  // The record editor opened by a command, with its name box set to name and confirmed.
+  void ConfirmEditorWithName(const char* name) {
+    ui::testing::OnNextModal([name](ui::TForm* f) {
+      auto* editor = dynamic_cast<TAddRowDialog*>(f);
+      editor->EditName->SetText(Cp1251(name));
+      editor->BtnOK->Click();
+    });
+  }
+
+  std::unique_ptr<TForm1> window_;
+  QAccessibleInterface* table_ = nullptr;
+};
+
+TEST_F(AccessibleMainWindow, TheTableHasTheRowsColumnsHeadersAndTextsOfTheGrid) {
+  EXPECT_EQ(table_->role(), QAccessible::Table);
+  EXPECT_EQ(table_->text(QAccessible::Name).toStdString(), "Прокат спортивного инвентаря");
+  EXPECT_EQ(Table()->rowCount(), 4);  // the spacer row and three rentals
+  EXPECT_EQ(Table()->columnCount(), 5);
+  EXPECT_EQ(Texts(Table()), (Rows{kSpacer, kIvanov, kPetrova, kSidorov}));
+
+  const char* titles[] = {"Дата, время", "Продолжительность", "Цена часа", "Тип инвентаря",
+                          "ФИО арендатора"};
+  for (int c = 0; c < 5; ++c) {
+    QAccessibleTableCellInterface* cell = Table()->cellAt(1, c)->tableCellInterface();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->rowIndex(), 1);
+    EXPECT_EQ(cell->columnIndex(), c);
+    EXPECT_EQ(cell->table(), table_);
+    const QList<QAccessibleInterface*> headers = cell->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers.front()->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(headers.front()->text(QAccessible::Name).toStdString(), titles[c]);
+    EXPECT_EQ(Table()->columnDescription(c).toStdString(), titles[c]);
+  }
+
+  // The children: the headers first, then the cells row by row; each the same interface
+  // however it is reached.
+  EXPECT_EQ(table_->childCount(), 5 * 5);
+  EXPECT_EQ(table_->child(0)->text(QAccessible::Name).toStdString(), titles[0]);
+  EXPECT_EQ(table_->child(5 * 2 + 4), Table()->cellAt(1, 4));
+  EXPECT_EQ(table_->indexOfChild(Table()->cellAt(3, 2)), 5 * 4 + 2);
+  EXPECT_EQ(Table()->cellAt(4, 0), nullptr);  // past the last row
+  EXPECT_EQ(Table()->cellAt(0, 5), nullptr);
+}
+
+TEST_F(AccessibleMainWindow, EachCellStandsWhereItIsPaintedAndPointingAtItFindsIt) {
+  for (int r : {0, 1, 3})
+    for (int c : {0, 2, 4}) {
+      QAccessibleInterface* cell = table_->child(r * 5 + c);
+      const QRect painted = window_->Table->CellRect(c, r);
+      const QRect onScreen(window_->Table->viewport()->mapToGlobal(painted.topLeft()),
+                           painted.size());
+      EXPECT_EQ(cell->rect(), onScreen) << r << "," << c;
+      EXPECT_EQ(table_->childAt(onScreen.center().x(), onScreen.center().y()), cell);
+      EXPECT_FALSE(cell->state().offscreen);
+    }
+}
+
+TEST_F(AccessibleMainWindow, TheCurrentRowIsFocusedAndTheHighlightSelected) {
+  window_->Table->setFocus(Qt::TabFocusReason);
+  TableEvents();
+  // At start the spacer row is current.
+  EXPECT_EQ(table_->focusChild(), Table()->cellAt(0, 0));
+  EXPECT_EQ(Table()->selectedRows(), QList<int>{0});
+
+  ClickRow(3);  // Petrova's rental, the table's row 2
+  QAccessibleInterface* focused = table_->focusChild();
+  ASSERT_EQ(focused, Table()->cellAt(2, 0));
+  EXPECT_TRUE(focused->state().focused);
+  EXPECT_TRUE(focused->state().selected);
+  EXPECT_FALSE(Table()->cellAt(1, 0)->state().focused);
+  EXPECT_EQ(Table()->selectedRows(), QList<int>{2});
+  EXPECT_TRUE(Table()->isRowSelected(2));
+  EXPECT_EQ(TableEvents(),
+            (std::vector<std::string>{"focus 15", "selection-within -1", "selection 15"}));
+
+  // Shift-click stretches the highlight; the current row stays.
+  ClickRow(4, Qt::ShiftModifier);
+  EXPECT_EQ(Table()->selectedRows(), (QList<int>{2, 3}));
+  EXPECT_EQ(Table()->selectedRowCount(), 2);
+  EXPECT_EQ(Table()->selectedCellCount(), 10);
+  EXPECT_EQ(Table()->selectedCells().size(), 10);
+  EXPECT_TRUE(Table()->cellAt(3, 3)->state().selected);
+  EXPECT_FALSE(Table()->cellAt(1, 3)->state().selected);
+  EXPECT_EQ(table_->focusChild(), Table()->cellAt(2, 0));
+  EXPECT_EQ(TableEvents(), (std::vector<std::string>{"selection-within -1", "selection 20"}));
+
+  // The cursor keys move the current row; a reader selecting a row makes it current.
+  QTest::keyClick(window_->Table, Qt::Key_Down);
+  EXPECT_EQ(table_->focusChild(), Table()->cellAt(3, 0));
+  EXPECT_EQ(window_->Table->Row(), 4);
+  EXPECT_EQ(TableEvents(),
+            (std::vector<std::string>{"focus 20", "selection-within -1", "selection 20"}));
+  EXPECT_TRUE(Table()->selectRow(1));
+  EXPECT_EQ(window_->Table->Row(), 2);
+  EXPECT_EQ(Table()->selectedRows(), QList<int>{1});
+
+  // Without the focus no cell is focused.
+  window_->BtnSave->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(table_->focusChild(), nullptr);
+  EXPECT_FALSE(Table()->cellAt(3, 0)->state().focused);
+}
+
+TEST_F(AccessibleMainWindow, SortAddEditAndDeleteShowInTheTableAndAreTold) {
+  window_->Table->setFocus(Qt::TabFocusReason);
+  ClickRow(2);
+  TableEvents();
+
+  // Sort by the renter's name, descending: the rows a reader reads are the sorted ones, and
+  // the current row (still the first rental row) is announced afresh.
+  window_->CmbSort->SetItemIndex(4);
+  window_->ChkSort->SetChecked(true);
+  window_->BtnSort->Click();
+  EXPECT_EQ(Texts(Table()), (Rows{kSpacer, kSidorov, kPetrova, kIvanov}));
+  EXPECT_EQ(TableEvents(), (std::vector<std::string>{"model ModelReset 0..3", "focus 10",
+                                                     "selection-within -1", "selection 10"}));
+
+  // Add: a new last row. (The grid getting the focus back from the dialog is announced too.)
+  ConfirmEditorWithName("Кузнецова Мария Олеговна");
+  window_->BtnAdd->Click();
+  ASSERT_EQ(Table()->rowCount(), 5);
+  EXPECT_EQ(Texts(Table())[4], (std::vector<std::string>{"19.06.2015 15:44:26", "10", "10", "",
+                                                         "Кузнецова Мария Олеговна"}));
+  EXPECT_TRUE(Has(TableEvents(), {"model RowsInserted 4..4"}));
+
+  // Edit the current row (the first rental, Sidorov's): the new texts, and the current row
+  // announced (once the grid has the focus back, which may come first).
+  ConfirmEditorWithName("Сидорова Ольга");
+  window_->BtnEdit->Click();
+  EXPECT_EQ(Table()->cellAt(1, 4)->text(QAccessible::Name).toStdString(), "Сидорова Ольга");
+  EXPECT_EQ(Table()->cellAt(1, 3)->text(QAccessible::Name).toStdString(), "Сноуборд");
+  const std::vector<std::string> edited = TableEvents();
+  EXPECT_TRUE(Has(edited, {"model DataChanged 0..4"}));
+  EXPECT_TRUE(Has(edited, {"focus 10"}));
+
+  // Delete it: the rows below move up, and the current row (the same number) is announced.
+  QApplication::processEvents();
+  TableEvents();
+  window_->BtnDel->Click();
+  EXPECT_EQ(Table()->rowCount(), 4);
+  EXPECT_EQ(Texts(Table())[1], kPetrova);
+  EXPECT_EQ(TableEvents(), (std::vector<std::string>{"model ModelReset 0..3", "focus 10",
+                                                     "selection-within -1", "selection 10"}));
+}
+
+TEST_F(AccessibleMainWindow, ACellHandedOutBeforeAChangeIsDroppedWithIt) {
+  // Under a listening reader Qt hands the table's changes to the table, which lets go of the
+  // cells it made; a reader then asks again and reads the new texts.
+  QAccessibleInterface* before = Table()->cellAt(1, 4);
+  const QAccessible::Id id = QAccessible::uniqueId(before);
+  QAccessibleTableModelChangeEvent reset(window_->Table,
+                                         QAccessibleTableModelChangeEvent::ModelReset);
+  Table()->modelChange(&reset);
+  EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+  EXPECT_EQ(Table()->cellAt(1, 4)->text(QAccessible::Name).toStdString(), kIvanov[4]);
+
+  // Rows appended leave the cells as they were.
+  QAccessibleInterface* kept = Table()->cellAt(2, 0);
+  QAccessibleTableModelChangeEvent added(window_->Table,
+                                         QAccessibleTableModelChangeEvent::RowsInserted);
+  Table()->modelChange(&added);
+  EXPECT_EQ(Table()->cellAt(2, 0), kept);
+}
+
+TEST_F(AccessibleMainWindow, TheMainWindowIsAFrameAndEachDialogAModalDialogOverIt) {
+  EXPECT_EQ(Of(window_.get())->role(), QAccessible::Window);
+  EXPECT_FALSE(Of(window_.get())->state().modal);
+
+  struct Opened {
+    std::string name;
+    QAccessible::Role role = QAccessible::NoRole;
+    bool modal = false;
+    bool transientForMain = false;
+    Qt::WindowFlags flags;
+  };
+  std::vector<Opened> opened;
+  auto look = [&](ui::TForm* f) {
+    Opened o;
+    o.name = f->objectName().toStdString();
+    o.role = Of(f)->role();
+    o.modal = Of(f)->state().modal;
+    o.transientForMain = f->windowHandle() != nullptr &&
+                         f->windowHandle()->transientParent() == window_->windowHandle();
+    o.flags = f->windowFlags();
+    opened.push_back(o);
+    f->Close();
+  };
+  ClickRow(2);
+  for (ui::TButton* command :
+       {window_->BtnAdd, window_->BtnEdit, window_->BtnTypes, window_->BtnAverage}) {
+    ui::testing::OnNextModal(look);
+    command->Click();
+  }
+  ASSERT_EQ(opened.size(), 4u);
+  for (const Opened& o : opened) {
+    EXPECT_EQ(o.role, QAccessible::Dialog) << o.name;
+    EXPECT_TRUE(o.modal) << o.name;
+    EXPECT_TRUE(o.transientForMain) << o.name;
+    EXPECT_EQ(o.flags & Qt::WindowType_Mask, Qt::Dialog) << o.name;
+    EXPECT_TRUE(o.flags & Qt::WindowCloseButtonHint) << o.name;
+    EXPECT_FALSE(o.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << o.name;
+  }
+}
+
+TEST_F(AccessibleMainWindow, EveryControlOfTheEditorTellsItsState) {
+  window_->Table->SetCells(1, 3, "5000000");  // Petrova's duration, beyond the spin's bound
+  ClickRow(3);
+  struct Told {
+    std::string pickerName, pickerText, buttonName;
+    double duration = 0, price = 0, typed = 0;
+    std::string durationText, typedText, type;
+    double maximum = 0, minimum = 0, step = 0;
+  } told;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* editor = dynamic_cast<TAddRowDialog*>(f);
+    QAccessibleInterface* picker = Of(editor->Picker);
+    told.pickerName = picker->text(QAccessible::Name).toStdString();
+    QAccessibleTextInterface* text = picker->textInterface();
+    told.pickerText = text->text(0, text->characterCount()).toStdString();
+    for (QToolButton* button : editor->Picker->findChildren<QToolButton*>())
+      told.buttonName = Of(button)->text(QAccessible::Name).toStdString();
+    QAccessibleValueInterface* duration = Of(editor->SpinDur)->valueInterface();
+    told.duration = duration->currentValue().toDouble();
+    told.durationText = Of(editor->SpinDur)->text(QAccessible::Value).toStdString();
+    told.maximum = duration->maximumValue().toDouble();
+    told.minimum = duration->minimumValue().toDouble();
+    told.step = duration->minimumStepSize().toDouble();
+    told.price = Of(editor->SpinPrice)->valueInterface()->currentValue().toDouble();
+    told.type = Of(editor->CmbType)->text(QAccessible::Value).toStdString();
+    // Typed by the user: the value follows what the field shows.
+    editor->SpinPrice->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(editor->SpinPrice, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->SpinPrice, "275");
+    told.typed = Of(editor->SpinPrice)->valueInterface()->currentValue().toDouble();
+    told.typedText = Of(editor->SpinPrice)->text(QAccessible::Value).toStdString();
+    f->Close();
+  });
+  window_->BtnEdit->Click();
+  EXPECT_EQ(told.pickerName, "Дата и время");
+  EXPECT_EQ(told.pickerText, "2015.06.18 12:00:00");  // midnight on the 12-hour clock
+  EXPECT_EQ(told.buttonName, "Календарь");
+  EXPECT_EQ(told.duration, 1000000);
+  EXPECT_EQ(told.durationText, "1000000");
+  EXPECT_EQ(told.minimum, 1);
+  EXPECT_EQ(told.maximum, 1000000);
+  EXPECT_EQ(told.step, 1);
+  EXPECT_EQ(told.price, 1000);
+  EXPECT_EQ(told.type, "Коньки");
+  EXPECT_EQ(told.typed, 275);
+  EXPECT_EQ(told.typedText, "275");
+  EXPECT_EQ(Heard().empty(), false);  // the spin edits told their changes of value
+}
+
+TEST_F(AccessibleMainWindow, TheSortListTellsItsChoiceAndTheCheckBoxItsState) {
+  QAccessibleInterface* box = Of(window_->ChkSort);
+  EXPECT_TRUE(box->state().checkable);
+  EXPECT_FALSE(box->state().checked);
+  window_->ChkSort->SetChecked(true);
+  EXPECT_TRUE(box->state().checked);
+  window_->CmbSort->SetItemIndex(2);
+  EXPECT_EQ(Of(window_->CmbSort)->text(QAccessible::Value).toStdString(), "По цене");
+}
+
+}  // namespace

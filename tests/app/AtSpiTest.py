@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""The program as a screen reader reads it: started on an X display with the accessibility bus
+up, read through AT-SPI (pyatspi) from outside the process.
+
+    AtSpiTest.py PROGRAM           checks the rental table and a dialog; exit status 0 or 1
+    AtSpiTest.py PROGRAM --tree    prints the tree of the main window and of each dialog
+
+Run by AtSpiTest.sh, which provides the display, the session bus and the accessibility bus.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+RENTALS = [
+    ["19.06.2015 15:44:26", "3", "150", "Лыжи", "Иванов Иван Иванович"],
+    ["18.06.2015", "12", "1000", "Коньки", "Петрова Анна Сергеевна"],
+    ["20.06.2015 9:05:03", "1", "50", "Сноуборд", "Сидоров Пётр Алексеевич"],
+]
+TYPES = ["Лыжи", "Коньки", "Сноуборд"]
+TITLES = ["Дата, время", "Продолжительность", "Цена часа", "Тип инвентаря", "ФИО арендатора"]
+MAIN_TITLE = "Прокат спортивного инвентаря"
+
+
+def write_lines(path, lines):
+    with open(path, "wb") as f:
+        for line in lines:
+            f.write(line.encode("cp1251") + b"\r\n")
+
+
+def wait_for(what, timeout=20.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            found = what()
+        except Exception:  # the tree changes while it is read
+            found = None
+        if found:
+            return found
+        time.sleep(0.1)
+    return None
+
+
+class Program:
+    """One run of the program in a folder of its own holding the three rentals and the types."""
+
+    def __init__(self, path):
+        self.folder = tempfile.TemporaryDirectory()
+        write_lines(os.path.join(self.folder.name, "data.txt"), [c for r in RENTALS for c in r])
+        write_lines(os.path.join(self.folder.name, "types.txt"), TYPES)
+        self.process = subprocess.Popen([os.path.abspath(path)], cwd=self.folder.name)
+        self.pid = self.process.pid
+        self.app = wait_for(self.find_app)
+        if self.app is None:
+            self.close()
+            raise RuntimeError("the program did not appear on the accessibility bus")
+
+    def find_app(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.pid and app.childCount > 0:
+                return app
+        return None
+
+    def window(self, role, name=None):
+        def find():
+            for w in self.app:
+                if w is not None and w.getRoleName() == role and (name is None or w.name == name):
+                    return w
+            return None
+
+        return wait_for(find)
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.folder.cleanup()
+
+
+def find(node, role, name=None):
+    if node is None:
+        return None
+    if node.getRoleName() == role and (name is None or node.name == name):
+        return node
+    for child in node:
+        hit = find(child, role, name)
+        if hit is not None:
+            return hit
+    return None
+
+
+def states(node):
+    wanted = ("focused", "selected", "checked", "modal", "active", "editable", "read only")
+    return [s for s in (pyatspi.stateToString(s) for s in node.getState().getStates()) if s in wanted]
+
+
+def describe(node):
+    line = "%s %r" % (node.getRoleName(), node.name)
+    try:
+        line += " value=%g" % node.queryValue().currentValue
+    except NotImplementedError:
+        pass
+    try:
+        text = node.queryText()
+        line += " text=%r" % text.getText(0, -1)
+    except NotImplementedError:
+        pass
+    shown = states(node)
+    return line + (" [" + ", ".join(shown) + "]" if shown else "")
+
+
+def dump(node, depth=0):
+    print("  " * depth + describe(node))
+    if node.getRoleName() == "table":
+        table = node.queryTable()
+        print("  " * depth + "  rows %d, columns %d" % (table.nRows, table.nColumns))
+        print("  " * depth + "  headers: %s" % [table.getColumnHeader(c).name
+                                                 for c in range(table.nColumns)])
+        for r in range(table.nRows):
+            cells = [table.getAccessibleAt(r, c) for c in range(table.nColumns)]
+            marks = states(cells[0])
+            print("  " * depth + "  row %d: %s%s" % (r, [c.name for c in cells],
+                                                      " [" + ", ".join(marks) + "]" if marks else ""))
+        return
+    for child in node:
+        if child is not None:
+            dump(child, depth + 1)
+
+
+def press(node):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "press", "click"):
+            return action.doAction(i)
+    return action.doAction(0)
+
+
+def open_dialog(program, command, caption, select_row=None):
+    main = program.window("frame", MAIN_TITLE)
+    if select_row is not None:
+        find(main, "table").queryTable().addRowSelection(select_row)
+    press(find(main, "push button", command))
+    return program.window("dialog", caption)
+
+
+def tree(path):
+    program = Program(path)
+    try:
+        print("== main window")
+        dump(program.window("frame", MAIN_TITLE))
+    finally:
+        program.close()
+    for command, caption, row in (("Добавить запись", "Добавление записи", None),
+                                  ("Править запись", "Добавление записи", 1),
+                                  ("Типы инвентаря", "Типы инвентаря", None),
+                                  ("Показать сводки", "Сводки", None)):
+        program = Program(path)
+        try:
+            dialog = open_dialog(program, command, caption, row)
+            print("== %s (%s)" % (caption, command))
+            if dialog is None:
+                print("no dialog")
+            else:
+                dump(dialog)
+        finally:
+            program.close()
+    return 0
+
+
+def check(path):
+    failures = []
+
+    def expect(condition, what):
+        if not condition:
+            failures.append(what)
+
+    program = Program(path)
+    try:
+        main = program.window("frame", MAIN_TITLE)
+        expect(main is not None, "the main window is a frame named %r" % MAIN_TITLE)
+        table = find(main, "table")
+        expect(table is not None, "the main window holds a table")
+        if table is not None:
+            t = table.queryTable()
+            expect(t.nRows == 1 + len(RENTALS) and t.nColumns == 5,
+                   "4 rows and 5 columns, not %d and %d" % (t.nRows, t.nColumns))
+            headers = [t.getColumnHeader(c).name for c in range(t.nColumns)]
+            expect(headers == TITLES, "column headers %s" % headers)
+            for r, rental in enumerate(RENTALS, start=1):
+                row = [t.getAccessibleAt(r, c).name for c in range(t.nColumns)]
+                expect(row == rental, "row %d reads %s" % (r, row))
+            # The current row (the spacer row at start) is the focused one.
+            expect("focused" in states(t.getAccessibleAt(0, 0)), "the current row is focused")
+            # A cell stands inside the table, where pointing at it finds it.
+            cell = t.getAccessibleAt(1, 4)
+            box = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            whole = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            inside = (box.width > 0 and box.height > 0 and box.x >= whole.x and
+                      box.y >= whole.y and box.x + box.width <= whole.x + whole.width)
+            expect(inside, "cell (1, 4) at %s inside the table at %s" % (box, whole))
+            hit = table.queryComponent().getAccessibleAtPoint(
+                box.x + box.width // 2, box.y + box.height // 2, pyatspi.DESKTOP_COORDS)
+            expect(hit is not None and hit.name == RENTALS[0][4], "pointing at the cell finds it")
+        dialog = open_dialog(program, "Типы инвентаря", "Типы инвентаря")
+        expect(dialog is not None, "the type dialog is a dialog named 'Типы инвентаря'")
+        if dialog is not None:
+            expect("modal" in states(dialog), "the type dialog is modal")
+            expect(find(dialog, "push button", "Сохранить изменения") is not None,
+                   "the type dialog's buttons are read")
+    finally:
+        program.close()
+    for f in failures:
+        print("FAILED:", f)
+    print("%d checks failed" % len(failures) if failures else "all checks passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(tree(sys.argv[1]) if "--tree" in sys.argv[2:] else check(sys.argv[1]))

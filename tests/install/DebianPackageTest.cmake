@@ -67,6 +67,19 @@ foreach(compressed ${doc}/changelog.gz ${root}/usr/share/man/man1/prokat.1.gz)
   endif()
 endforeach()
 
+# The hardening, as the loader and the binary show it: read-only relocations, bound at start
+# (BIND_NOW), a position-independent executable, the stack protector.
+set(binary ${root}/usr/bin/prokat)
+if(EXISTS ${binary})
+  execute_process(COMMAND readelf --wide --program-headers --dynamic ${binary}
+                  OUTPUT_VARIABLE elf RESULT_VARIABLE rc)
+  execute_process(COMMAND nm --dynamic --undefined-only ${binary} OUTPUT_VARIABLE imports)
+  if(NOT rc EQUAL 0 OR NOT elf MATCHES "GNU_RELRO" OR NOT elf MATCHES "\\(FLAGS\\)[^\n]*NOW"
+     OR NOT elf MATCHES "\\(FLAGS_1\\)[^\n]*PIE" OR NOT imports MATCHES "__stack_chk_fail")
+    fail("/usr/bin/prokat is not hardened:\n${elf}")
+  endif()
+endif()
+
 # The copyright file in the machine-readable format, with the licence of the LICENSE file.
 if(EXISTS ${doc}/copyright)
   file(STRINGS ${doc}/copyright copyright)
@@ -95,6 +108,14 @@ execute_process(COMMAND ${lintian_path} --display-info --pedantic ${deb}
 message(STATUS "lintian ${deb}:\n${out}")
 if(out MATCHES "(^|\n)[EW]: " OR NOT rc EQUAL 0)
   message(FATAL_ERROR "lintian finds errors or warnings (${rc}):\n${out}${err}")
+endif()
+# Of its notes on the hardening, only this one may stay: no call of the program has a buffer of
+# a size known when compiling, so that no function can be fortified (its explanation names
+# this case).
+string(REGEX MATCHALL "hardening-[a-z-]+" hardening "${out}")
+list(REMOVE_ITEM hardening hardening-no-fortify-functions)
+if(hardening)
+  message(FATAL_ERROR "lintian finds the hardening short: ${hardening}")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 message(STATUS "Debian package: all checks passed")

@@ -62,12 +62,15 @@ find_program(man_path man NO_CACHE)
 if(NOT man_path)
   fail("man is missing (scripts/setup installs it)")
 else()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80
-                          ${man_path} --warnings -l ${manual}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE page ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
-    fail("man -l ${manual} (${rc}):\n${err}")
-  endif()
+  # In a plain ASCII terminal too: the page holds no character that one cannot show.
+  foreach(locale C C.UTF-8)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=${locale} MANWIDTH=80
+                            ${man_path} --warnings -l ${manual}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE page ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+      fail("man -l ${manual} under LC_ALL=${locale} (${rc}):\n${err}")
+    endif()
+  endforeach()
   foreach(section NAME SYNOPSIS DESCRIPTION OPTIONS FILES "EXIT STATUS")
     if(NOT page MATCHES "(^|\n)${section}\n")
       fail("the manual page has no section ${section}:\n${page}")

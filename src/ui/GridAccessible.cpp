@@ -1,6 +1,5 @@
 #include "ui/GridAccessible.h"
 
-#include <QScrollBar>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>

@@ -16,7 +16,9 @@
 // against a program that is still being built.
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
@@ -563,6 +565,14 @@ int main(int argc, char** argv) {
   // Russian regional settings and a fixed today, as the generated data assume.
   core::SetFormatSettings(core::TFormatSettings{});
   core::testing::SetToday(g.todayY, g.todayM, g.todayD);
+  // On a desktop (bench/run's DESKTOP=1) Qt's AT-SPI bridge, when asked for, comes up once the
+  // accessibility bus has answered: let it, before anything is timed.
+  const bool desktop = qgetenv("QT_QPA_PLATFORM") != "offscreen";
+  if (desktop && qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+    const QDeadlineTimer wait(5000);
+    while (!QAccessible::isActive() && !wait.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
 
   // The order matters for nothing but memory, which must come first to see the load's peak.
   const std::vector<std::pair<std::string, void (*)()>> order = {
@@ -577,5 +587,8 @@ int main(int argc, char** argv) {
       Note(name + ": stopped by a failure: " + Utf8(e.what()));
     }
   }
+  if (desktop)
+    Note("platform " + qgetenv("QT_QPA_PLATFORM").toStdString() + ", accessibility bridge " +
+         (QAccessible::isActive() ? "active" : "not active"));
   return 0;
 }

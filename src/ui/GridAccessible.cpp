@@ -1,6 +1,5 @@
 #include "ui/GridAccessible.h"
 
-#include <QScrollBar>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -12,9 +11,12 @@ namespace ui {
 
 namespace {
 
-// A list of selected cells stops here: a highlight stretched over a million rows would
-// otherwise make five million interfaces at once. Counts and row lists are always whole.
-constexpr int kMaxListedCells = 10000;
+// At most this many cells are kept handed out: a reader walking a million rows with the cursor
+// keys asks for one or more cells a row. Past it they are all dropped and made again when
+// asked for; a reader then finds the ones it held gone and asks afresh. A list of the selected
+// cells stops here too (a highlight over a million rows would make five million at once);
+// counts and row lists are always whole.
+constexpr std::size_t kMaxHandedOutCells = 4096;
 
 std::uint64_t Key(int gridRow, int column) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(gridRow)) << 32) |
@@ -168,9 +170,14 @@ QAccessibleInterface* GridAccessible::Cell(int gridRow, int column) const {
     if (QAccessibleInterface* cell = QAccessible::accessibleInterface(it->second)) return cell;
     cells_.erase(it);
   }
+  MakeRoom(1);
   auto* cell = new GridCell(grid, gridRow, column);
   cells_.emplace(key, QAccessible::registerAccessibleInterface(cell));
   return cell;
+}
+
+void GridAccessible::MakeRoom(std::size_t cells) const {
+  if (cells_.size() + cells > kMaxHandedOutCells) const_cast<GridAccessible*>(this)->DropCells();
 }
 
 void GridAccessible::DropCells() {
@@ -212,10 +219,12 @@ QList<int> GridAccessible::selectedRows() const {
 
 QList<QAccessibleInterface*> GridAccessible::selectedCells() const {
   const TGridRect highlight = Grid()->Selection();
+  const auto listed = std::min<std::size_t>(selectedCellCount(), kMaxHandedOutCells);
+  MakeRoom(listed);  // so that none of the list is dropped while it is made
   QList<QAccessibleInterface*> cells;
   for (int r = highlight.Top; r <= highlight.Bottom; ++r)
     for (int c = 0; c < columnCount(); ++c) {
-      if (cells.size() == kMaxListedCells) return cells;
+      if (static_cast<std::size_t>(cells.size()) == listed) return cells;
       cells.push_back(Cell(r, c));
     }
   return cells;

@@ -9,7 +9,8 @@
 //   selected ones.
 // - Cells are made when asked for and kept only while they describe what the grid shows: a
 //   change of the rows or the cells (reported by the grid's table-model-changed events) drops
-//   them, so that a reader asks afresh. A million rows cost nothing until a cell is asked for.
+//   them, so that a reader asks afresh; so does handing out more than a few thousand. A million
+//   rows cost nothing until a cell is asked for.
 // - The grid tells its changes only while an assistive technology is listening
 //   (QAccessible::isActive()); see TStringGrid's Tell* members.
 #include <QAccessibleWidget>
@@ -67,6 +68,8 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   void DropCells();
 
  private:
+  void MakeRoom(std::size_t cells) const;  // drops the cells when these would be too many
+
   // Cells handed out, by grid row and column, as ids of Qt's accessibility cache (which owns
   // them once registered).
   mutable std::unordered_map<std::uint64_t, QAccessible::Id> cells_;

@@ -300,6 +300,21 @@ TEST_F(AccessibleMainWindow, ACellHandedOutBeforeAChangeIsDroppedWithIt) {
   EXPECT_EQ(Table()->cellAt(2, 0), kept);
 }
 
+TEST_F(AccessibleMainWindow, AReaderWalkingAllTheRowsLeavesAFewThousandCellsAtMost) {
+  window_->Table->SetRowCount(2 + 2000);  // 10,005 cells
+  std::vector<QAccessible::Id> handedOut;
+  for (int r = 0; r < Table()->rowCount(); ++r)
+    for (int c = 0; c < 5; ++c) handedOut.push_back(QAccessible::uniqueId(Table()->cellAt(r, c)));
+  const auto kept = std::count_if(handedOut.begin(), handedOut.end(), [](QAccessible::Id id) {
+    return QAccessible::accessibleInterface(id) != nullptr;
+  });
+  EXPECT_GT(kept, 0);
+  EXPECT_LE(kept, 4096);
+  // The last one asked for is kept, and asking again gives it.
+  EXPECT_EQ(Table()->cellAt(Table()->rowCount() - 1, 4),
+            QAccessible::accessibleInterface(handedOut.back()));
+}
+
 TEST_F(AccessibleMainWindow, TheMainWindowIsAFrameAndEachDialogAModalDialogOverIt) {
   EXPECT_EQ(Of(window_.get())->role(), QAccessible::Window);
   EXPECT_FALSE(Of(window_.get())->state().modal);

@@ -10,6 +10,7 @@ namespace core {
 
 namespace {
 std::atomic<int> forcedParts{0};
+std::atomic<bool> oneThread{false};
 }  // namespace
 
 int PartsFor(std::size_t items, std::size_t minPerPart) {
@@ -35,12 +36,14 @@ void RunParts(int parts, const std::function<void(int part)>& part) {
   };
   std::vector<std::thread> threads;
   threads.reserve(static_cast<std::size_t>(parts - 1));
-  try {
-    for (int k = 1; k < parts; ++k) threads.emplace_back(run, k);
-  } catch (...) {
-    // No thread to be had: the parts not started run here, one after another.
-    for (int k = static_cast<int>(threads.size()) + 1; k < parts; ++k) run(k);
+  if (!oneThread.load(std::memory_order_relaxed)) {
+    try {
+      for (int k = 1; k < parts; ++k) threads.emplace_back(run, k);
+    } catch (...) {
+    }
   }
+  // The parts that got no thread (none to be had) run here, one after another.
+  for (int k = static_cast<int>(threads.size()) + 1; k < parts; ++k) run(k);
   run(0);
   for (std::thread& t : threads) t.join();
   for (const std::exception_ptr& failure : failures)
@@ -49,6 +52,7 @@ void RunParts(int parts, const std::function<void(int part)>& part) {
 
 namespace testing {
 void SetParts(int parts) { forcedParts.store(parts, std::memory_order_relaxed); }
+void RunPartsOnOneThread(bool on) { oneThread.store(on, std::memory_order_relaxed); }
 }  // namespace testing
 
 }  // namespace core

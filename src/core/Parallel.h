@@ -20,6 +20,10 @@ namespace testing {
 // Makes PartsFor answer parts (whatever the work), so that tests can split small inputs;
 // 0 restores the normal answer.
 void SetParts(int parts);
+// Makes RunParts run every part on the calling thread, one after another, as it does where no
+// thread can be had: a fuzzer's thousands of runs a second would otherwise mostly start and end
+// threads. false restores the threads.
+void RunPartsOnOneThread(bool on);
 }  // namespace testing
 
 }  // namespace core

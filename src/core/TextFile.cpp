@@ -278,6 +278,23 @@ constexpr std::size_t kPiece = std::size_t{1} << 18;
 constexpr std::size_t kMinPartBytes = std::size_t{2} << 20;
 constexpr int kMaxSplitParts = 8;
 
+// The sizes a file is read with: the ones above, unless a test set others (FileSizes).
+std::atomic<std::size_t> testRead{0}, testMinPartBytes{0}, testPiece{0}, testMaxLine{0};
+
+std::size_t SizeOr(const std::atomic<std::size_t>& set, std::size_t normal) {
+  const std::size_t n = set.load(std::memory_order_relaxed);
+  return n > 0 ? n : normal;
+}
+
+struct SplitSizes {
+  std::size_t minPartBytes, piece, maxLine;
+};
+
+SplitSizes CurrentSplitSizes() {
+  return {SizeOr(testMinPartBytes, kMinPartBytes), SizeOr(testPiece, kPiece),
+          SizeOr(testMaxLine, LineSplit::kMaxLine)};
+}
+
 struct ByteMasks {
   std::uint64_t lf, cr, ctrlZ;
 };
@@ -323,8 +340,10 @@ struct PartScan {
   bool plain = false;
 };
 
-// Scans bytes [from, to) of the file; the byte after them is read too, for a CR at the end.
-PartScan ScanPart(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t size) {
+// Scans bytes [from, to) of the file, piece bytes at a time; the byte after them is read too,
+// for a CR at the end.
+PartScan ScanPart(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t size,
+                  std::size_t piece) {
   PartScan scan;
   if (from == 0) {
     scan.lineStart = true;
@@ -333,11 +352,11 @@ PartScan ScanPart(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t si
     if (sys::Pread(fd, &before, 1, from - 1) != 1) return scan;
     scan.lineStart = before == '\n';
   }
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kPiece + 128);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(piece + 128);
   char* const buf = buffer.get();
-  for (std::uint64_t offset = from; offset < to; offset += kPiece) {
+  for (std::uint64_t offset = from; offset < to; offset += piece) {
     const std::size_t inRange =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, to - offset));
+        static_cast<std::size_t>(std::min<std::uint64_t>(piece, to - offset));
     // The bytes of the piece and the one after it, where the file has it.
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(inRange + 1, size - offset));
@@ -364,10 +383,12 @@ PartScan ScanPart(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t si
 LineSplit::Reader::Reader(const LineSplit& split, int part)
     : fd_(split.fd_),
       size_(split.size_),
+      piece_(split.piece_),
+      maxLine_(split.maxLine_),
       offset_(split.parts_[static_cast<std::size_t>(part)].start),
       // Room for a piece after the longest line and its CR, and for the 64 bytes that the
       // search for LF reads from the last place it looks.
-      buffer_(std::make_unique_for_overwrite<char[]>(kPiece + LineSplit::kMaxLine + 2 + 64)) {
+      buffer_(std::make_unique_for_overwrite<char[]>(piece_ + maxLine_ + 2 + 64)) {
   const Part& p = split.parts_[static_cast<std::size_t>(part)];
   std::uint64_t line = p.lineAt;
   if (!p.lineStart) {  // the end of a line that started in the part before
@@ -392,13 +413,13 @@ bool LineSplit::Reader::Fill() {
   // What is left of the buffer is the start of a line without its LF: moved to the front,
   // then more after it.
   const std::size_t rest = end_ - pos_;
-  if (rest > LineSplit::kMaxLine + 1) return Fail();  // the longest text and its CR
+  if (rest > maxLine_ + 1) return Fail();  // the longest text and its CR
   std::memmove(buffer_.get(), buffer_.get() + pos_, rest);
   pos_ = 0;
   end_ = rest;
   next_ = rest & ~std::size_t{63};
   const std::size_t want =
-      static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size_ - offset_));
+      static_cast<std::size_t>(std::min<std::uint64_t>(piece_, size_ - offset_));
   // A failed read, or a file shorter than it was.
   if (sys::Pread(fd_, buffer_.get() + end_, want, offset_) != static_cast<ssize_t>(want))
     return Fail();
@@ -419,7 +440,7 @@ bool LineSplit::Reader::NextSlowly(std::string_view& line) {
     if (failed_) return false;
     if (offset_ >= size_) {  // the last line, without a line break
       if (pos_ == end_) return false;
-      if (end_ - pos_ > LineSplit::kMaxLine) return Fail();
+      if (end_ - pos_ > maxLine_) return Fail();
       line = {buffer_.get() + pos_, end_ - pos_};
       pos_ = end_;
       return true;
@@ -512,7 +533,7 @@ struct TextFile::Impl {
   // Reading: refills the buffer; false when no byte is left.
   bool Fill() {
     if (drained) return false;
-    const ssize_t got = sys::Read(fd, buffer.get(), kReadSize);
+    const ssize_t got = sys::Read(fd, buffer.get(), SizeOr(testRead, kReadSize));
     if (got < 0) Fail(errno);
     c.pos = 0;
     c.end = static_cast<std::size_t>(got);
@@ -593,8 +614,9 @@ struct TextFile::Impl {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return split;
     const auto size = static_cast<std::uint64_t>(st.st_size);
+    const SplitSizes sizes = CurrentSplitSizes();
     const int parts =
-        std::min(PartsFor(static_cast<std::size_t>(size), kMinPartBytes), kMaxSplitParts);
+        std::min(PartsFor(static_cast<std::size_t>(size), sizes.minPartBytes), kMaxSplitParts);
     if (parts < 2) return split;
     std::vector<std::uint64_t> starts(static_cast<std::size_t>(parts) + 1);
     for (int k = 0; k <= parts; ++k)
@@ -608,7 +630,7 @@ struct TextFile::Impl {
     if (sys::Pread(fd, &last, 1, size - 1) != 1) return split;
     RunParts(parts, [&](int k) {
       const auto i = static_cast<std::size_t>(k);
-      scans[i] = ScanPart(fd, starts[i], starts[i + 1], size);
+      scans[i] = ScanPart(fd, starts[i], starts[i + 1], size, sizes.piece);
     });
     std::uint64_t lines = 0;
     for (const PartScan& scan : scans) {
@@ -619,6 +641,8 @@ struct TextFile::Impl {
     const auto g = static_cast<std::uint64_t>(group);
     split.fd_ = fd;
     split.size_ = size;
+    split.piece_ = sizes.piece;
+    split.maxLine_ = sizes.maxLine;
     split.group_ = group;
     split.rows_ = static_cast<std::size_t>((lines + g - 1) / g);
     std::uint64_t before = 0;
@@ -828,6 +852,17 @@ struct TextFile::Impl {
     Release();
   }
 };
+
+namespace testing {
+
+void SetFileSizes(const FileSizes& sizes) {
+  testRead.store(std::min(sizes.read, kReadSize), std::memory_order_relaxed);
+  testMinPartBytes.store(sizes.minPartBytes, std::memory_order_relaxed);
+  testPiece.store((sizes.piece + 63) & ~std::size_t{63}, std::memory_order_relaxed);
+  testMaxLine.store(std::min(sizes.maxLine, LineSplit::kMaxLine), std::memory_order_relaxed);
+}
+
+}  // namespace testing
 
 TextFile::TextFile() : impl_(std::make_unique<Impl>(cursor_)) {}
 

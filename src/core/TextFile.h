@@ -40,6 +40,8 @@ class LineSplit {
  public:
   // A longer line is never split: the caller takes the file line by line.
   static constexpr std::size_t kMaxLine = 65535;
+  // The longest line of this split: kMaxLine, or less under testing::SetFileSizes.
+  std::size_t MaxLine() const { return maxLine_; }
 
   LineSplit() = default;
   // 0 when the file is not split.
@@ -69,7 +71,7 @@ class LineSplit {
         std::size_t n = at - pos_;
         // A CR here is the first half of CR LF: a file is split only where every CR is.
         if (n > 0 && from[n - 1] == '\r') --n;
-        if (n <= kMaxLine) {
+        if (n <= maxLine_) {
           line = {from, n};
           pos_ = at + 1;
           return true;
@@ -78,7 +80,7 @@ class LineSplit {
       }
       return NextSlowly(line);
     }
-    // A read failed, the file changed size, or a line was longer than kMaxLine.
+    // A read failed, the file changed size, or a line was longer than MaxLine().
     bool Failed() const { return failed_; }
 
    private:
@@ -95,7 +97,8 @@ class LineSplit {
 
     int fd_;
     std::uint64_t size_;
-    std::uint64_t offset_;  // the next byte to read from the file
+    std::size_t piece_, maxLine_;  // the split's
+    std::uint64_t offset_;         // the next byte to read from the file
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0, end_ = 0;  // the bytes not yet taken
     // The LF bytes of the 64 from block_ that lie at pos_ or after, bit i for byte block_ + i;
@@ -115,6 +118,8 @@ class LineSplit {
   };
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  std::size_t piece_ = 0;  // the bytes a part is read in at a time
+  std::size_t maxLine_ = kMaxLine;
   int group_ = 1;
   std::size_t rows_ = 0;
   std::vector<Part> parts_;
@@ -226,5 +231,17 @@ class TextFile {
   Cursor cursor_;
   std::unique_ptr<Impl> impl_;
 };
+
+namespace testing {
+// Sizes that make a small file read as a big one is, so that tests and the fuzzer reach a big
+// file's paths with small inputs. 0 keeps a size as it normally is.
+struct FileSizes {
+  std::size_t read = 0;          // the bytes a reading asks for at a time (normally 256 KiB)
+  std::size_t minPartBytes = 0;  // a split's smallest part (normally 2 MiB)
+  std::size_t piece = 0;         // a split's read, rounded up to 64 bytes (normally 256 KiB)
+  std::size_t maxLine = 0;       // a split's longest line (normally and at most kMaxLine)
+};
+void SetFileSizes(const FileSizes& sizes);
+}  // namespace testing
 
 }  // namespace core

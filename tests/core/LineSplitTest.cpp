@@ -14,6 +14,7 @@
 #include "core/FaultInjection.h"
 #include "core/Parallel.h"
 #include "core/TextFile.h"
+#include "fuzz/LineModel.h"
 
 namespace core {
 namespace {
@@ -174,6 +175,37 @@ TEST(LineSplit, ALineLongerThanTheLimitFailsThePartThatReadsIt) {
       if (!failed) {
         EXPECT_EQ(cells, ReadGroups("lines.txt", 1));
       }
+    }
+  }
+}
+
+// Small files taken as big ones (testing::SetFileSizes): read a few bytes at a time, with a
+// short line limit, the parts still read the rows the line-by-line reading makes, or fail
+// where a line is longer than the limit.
+TEST(LineSplit, RandomFilesReadInSmallPiecesWithAShortLimitAsLineByLine) {
+  std::mt19937 random(20261223);
+  const char* const plain[] = {"a", "bcdefgh", "\xdf\xe0", "12.06.2015 9:05:00", "\n", "\r\n", ""};
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    const int tokens = static_cast<int>(random() % 2000);
+    for (int t = 0; t < tokens; ++t) bytes += plain[random() % std::size(plain)];
+    const std::size_t piece = 64 * (1 + random() % 4);
+    const std::size_t maxLine = 8 + random() % 60;
+    const std::size_t longest = fuzz::LongestLine(bytes);
+    const int group = 1 + static_cast<int>(random() % 6);
+    const int parts = 2 + static_cast<int>(random() % (kMaxParts - 1));
+    SCOPED_TRACE("round " + std::to_string(round));
+    WriteBytes("lines.txt", bytes);
+    testing::SetFileSizes({.piece = piece, .maxLine = maxLine});
+    Cells cells;
+    bool failed;
+    const bool split = ReadSplit("lines.txt", group, parts, cells, failed);
+    testing::SetFileSizes({});
+    ASSERT_EQ(split, !bytes.empty());
+    if (!split) continue;
+    ASSERT_EQ(failed, longest > maxLine) << longest;
+    if (!failed) {
+      ASSERT_EQ(cells, ReadGroups("lines.txt", group));
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Parallel.h"
@@ -21,26 +22,43 @@ TEST(Parallel, PartsFollowTheWorkAndTheCores) {
   EXPECT_EQ(core::PartsFor(1, 1000), 1);
 }
 
+// Each with threads, and on the calling thread alone (testing::RunPartsOnOneThread).
 TEST(Parallel, EveryPartRunsOnceAndAllEndBeforeTheReturn) {
-  for (int parts : {1, 2, 7, core::kMaxParts}) {
-    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts));
-    core::RunParts(parts, [&](int k) { runs[static_cast<std::size_t>(k)].fetch_add(1); });
-    for (int k = 0; k < parts; ++k) EXPECT_EQ(runs[static_cast<std::size_t>(k)].load(), 1) << k;
+  for (const bool oneThread : {false, true}) {
+    core::testing::RunPartsOnOneThread(oneThread);
+    for (int parts : {1, 2, 7, core::kMaxParts}) {
+      std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts));
+      std::atomic<int> elsewhere{0};
+      const auto caller = std::this_thread::get_id();
+      core::RunParts(parts, [&](int k) {
+        runs[static_cast<std::size_t>(k)].fetch_add(1);
+        if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+      });
+      for (int k = 0; k < parts; ++k) EXPECT_EQ(runs[static_cast<std::size_t>(k)].load(), 1) << k;
+      if (oneThread) {
+        EXPECT_EQ(elsewhere.load(), 0);
+      }
+    }
   }
+  core::testing::RunPartsOnOneThread(false);
 }
 
 TEST(Parallel, TheLowestFailingPartsExceptionComesBackAfterAllEnded) {
-  std::atomic<int> ended{0};
-  try {
-    core::RunParts(6, [&](int k) {
-      ended.fetch_add(1);
-      if (k == 4 || k == 2) throw std::runtime_error("part " + std::to_string(k));
-    });
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "part 2");
+  for (const bool oneThread : {false, true}) {
+    core::testing::RunPartsOnOneThread(oneThread);
+    std::atomic<int> ended{0};
+    try {
+      core::RunParts(6, [&](int k) {
+        ended.fetch_add(1);
+        if (k == 4 || k == 2) throw std::runtime_error("part " + std::to_string(k));
+      });
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "part 2");
+    }
+    EXPECT_EQ(ended.load(), 6);
   }
-  EXPECT_EQ(ended.load(), 6);
+  core::testing::RunPartsOnOneThread(false);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -172,7 +173,7 @@ TEST(TextFileTest, LineBreaksCarriageReturnsAndCtrlZ) {
   };
   for (const auto& c : cases) {
     WriteFileBytes("data.txt", c.bytes);
-    EXPECT_EQ(ReadLines("data.txt"), c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(ReadLines("data.txt"), c.lines) << ::testing::PrintToString(c.bytes);
   }
 }
 
@@ -195,7 +196,7 @@ TEST(TextFileTest, RentalGroupsAskForTheEndOnlyBeforeEachRental) {
   };
   for (const auto& c : cases) {
     WriteFileBytes("data.txt", c.bytes);
-    EXPECT_EQ(ReadRentals("data.txt"), c.cells) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(ReadRentals("data.txt"), c.cells) << ::testing::PrintToString(c.bytes);
   }
 }
 
@@ -263,6 +264,27 @@ TEST(TextFileTest, LinesOfEveryLengthAndEveryBreakAtAnyOffset) {
   std::string saved;
   for (const auto& line : lines) saved += line + "\r\n";
   EXPECT_EQ(ReadFileBytes("data.txt"), saved);
+}
+
+// The reader asks for more bytes wherever a line, a CR LF pair or a Ctrl-Z happens to lie: a
+// reading a few bytes at a time (testing::SetFileSizes) gives what one read of all gives.
+TEST(TextFileTest, ReadingAFewBytesAtATimeGivesTheSameLines) {
+  std::mt19937 random(20261222);
+  const char* const pieces[] = {"a", "bcd", "\r\n", "\n", "\r", "\x1a", "\r\n\x1a", ""};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    for (int n = static_cast<int>(random() % 300); n > 0; --n)
+      bytes += pieces[random() % std::size(pieces)];
+    WriteFileBytes("data.txt", bytes);
+    const Lines lines = ReadLines("data.txt"), rentals = ReadRentals("data.txt");
+    const std::size_t read = 1 + random() % 70;
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(read) + " bytes a read");
+    testing::SetFileSizes({.read = read});
+    EXPECT_EQ(ReadLines("data.txt"), lines);
+    EXPECT_EQ(ReadRentals("data.txt"), rentals);
+    testing::SetFileSizes({});
+    if (HasFailure()) break;
+  }
 }
 
 TEST(TextFileTest, WritingPutsCrLfAfterEveryLineAndReplacesTheFileAtClose) {
@@ -503,7 +525,7 @@ TEST(TextFileTest, APipeWithBytesWaitingIsNotRead) {
 // The temporary files that killed saves left: a save removes those of the file it replaces
 // whose writer no longer runs, and nothing else. A process that ended stands for a killed
 // save; one that still runs, for a copy still writing.
-class Leftovers : public testing::Test {
+class Leftovers : public ::testing::Test {
  protected:
   void SetUp() override {
     const pid_t child = fork();
@@ -700,7 +722,7 @@ int FailChosenCall(SysCall call) {
   return failSkip-- > 0 ? 0 : failErrno;
 }
 
-class FaultTest : public testing::Test {
+class FaultTest : public ::testing::Test {
  protected:
   void TearDown() override { SetFaultHook(nullptr); }
   static void Inject(SysCall call, int err, int skip = 0) {

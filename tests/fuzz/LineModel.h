@@ -40,4 +40,20 @@ class LineModel {
   std::size_t pos_ = 0;
 };
 
+// The length of the longest line where lines end at LF alone, a CR before the LF not counted:
+// the lines as a file split for several threads reads them (it is split only where every CR
+// stands before a LF).
+inline std::size_t LongestLine(std::string_view bytes) {
+  std::size_t longest = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t lf = bytes.find('\n', at);
+    if (lf == std::string_view::npos) lf = bytes.size();
+    std::size_t n = lf - at;
+    if (n > 0 && bytes[lf - 1] == '\r') --n;
+    longest = std::max(longest, n);
+    at = lf + 1;
+  }
+  return longest;
+}
+
 }  // namespace fuzz

@@ -4,8 +4,8 @@
 // - a form is a frame (a sizeable window) or a dialog (a dialog border), modal while it is
 //   shown modally; Qt would report a plain widget ("filler");
 // - the string grid is a table (GridAccessible.h); Qt would see a scroll area;
-// - a spin edit's value is the number it shows (Value()), its value text the text it shows;
-//   Qt would read the layout's "value" property, which never changes.
+// - a spin edit's value is the number it shows (Value()), its value text and its text the text
+//   it shows; Qt would read the layout's "value" property, which never changes.
 // Every other control keeps Qt's own interface.
 #include <functional>
 

@@ -361,7 +361,7 @@ TEST_F(AccessibleMainWindow, EveryControlOfTheEditorTellsItsState) {
   struct Told {
     std::string pickerName, pickerText, buttonName;
     double duration = 0, price = 0, typed = 0;
-    std::string durationText, typedText, type;
+    std::string durationText, typedText, fieldText, type;
     double maximum = 0, minimum = 0, step = 0;
   } told;
   ui::testing::OnNextModal([&](ui::TForm* f) {
@@ -386,6 +386,8 @@ TEST_F(AccessibleMainWindow, EveryControlOfTheEditorTellsItsState) {
     QTest::keyClicks(editor->SpinPrice, "275");
     told.typed = Of(editor->SpinPrice)->valueInterface()->currentValue().toDouble();
     told.typedText = Of(editor->SpinPrice)->text(QAccessible::Value).toStdString();
+    QAccessibleTextInterface* field = Of(editor->SpinPrice)->textInterface();
+    told.fieldText = field != nullptr ? field->text(0, field->characterCount()).toStdString() : "";
     f->Close();
   });
   window_->BtnEdit->Click();
@@ -401,6 +403,7 @@ TEST_F(AccessibleMainWindow, EveryControlOfTheEditorTellsItsState) {
   EXPECT_EQ(told.type, "Коньки");
   EXPECT_EQ(told.typed, 275);
   EXPECT_EQ(told.typedText, "275");
+  EXPECT_EQ(told.fieldText, "275");
   EXPECT_EQ(Heard().empty(), false);  // the spin edits told their changes of value
 }
 

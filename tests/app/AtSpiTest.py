@@ -14,6 +14,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 RENTALS = [
     ["19.06.2015 15:44:26", "3", "150", "Лыжи", "Иванов Иван Иванович"],
@@ -133,6 +134,41 @@ def dump(node, depth=0):
             dump(child, depth + 1)
 
 
+def heard_while(steps, seconds=2.5):
+    """Runs the steps (functions) a third of a second apart while listening as a screen reader
+    does; returns the focus events heard, as the names of the objects that got the focus."""
+    heard = []
+
+    def on_focus(event):
+        try:
+            heard.append(event.source.name)
+        except Exception:  # gone already
+            heard.append(None)
+
+    pyatspi.Registry.registerEventListener(on_focus, "focus:")
+    for i, step in enumerate(steps):
+        GLib.timeout_add(300 * (i + 1), lambda step=step: step() and False)
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_focus, "focus:")
+    return heard
+
+
+def click(node):
+    """A real click of the mouse (through XTest) on the middle of an object."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y = box.x + box.width // 2, box.y + box.height // 2
+    pyatspi.Registry.generateMouseEvent(x, y, "abs")
+    pyatspi.Registry.generateMouseEvent(x, y, "b1c")
+
+
+def key(keysym):
+    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+
+
+XK_DOWN = 0xFF54
+
+
 def press(node):
     action = node.queryAction()
     for i in range(action.nActions):
@@ -207,6 +243,16 @@ def check(path):
             hit = table.queryComponent().getAccessibleAtPoint(
                 box.x + box.width // 2, box.y + box.height // 2, pyatspi.DESKTOP_COORDS)
             expect(hit is not None and hit.name == RENTALS[0][4], "pointing at the cell finds it")
+            # Real input: a click on the first rental, the Down key, then "Удалить запись"; a
+            # reader hears each new current rental (the first cell of the current row).
+            delete = find(main, "push button", "Удалить запись")
+            heard = heard_while([lambda: click(t.getAccessibleAt(1, 2)), lambda: key(XK_DOWN),
+                                 lambda: press(delete)])
+            wanted = [RENTALS[0][0], RENTALS[1][0], RENTALS[2][0]]
+            expect([h for h in heard if h in wanted] == wanted,
+                   "focus heard on %s, not %s" % (wanted, heard))
+            expect(t.nRows == len(RENTALS) and "focused" in states(t.getAccessibleAt(2, 0)),
+                   "after the delete, the rental below the deleted one is current and focused")
         dialog = open_dialog(program, "Типы инвентаря", "Типы инвентаря")
         expect(dialog is not None, "the type dialog is a dialog named 'Типы инвентаря'")
         if dialog is not None:

@@ -216,11 +216,11 @@ pid_t LeftoverWriter(std::string_view name, std::string_view base) {
 }
 
 // Removes the temporary files that saves of base killed earlier (a crash, a power cut, a kill)
-// left in folder: each plain file named as a save of base names it, made by a process that no
-// longer runs and not locked by one that still writes it (OpenForWriting holds that lock, which
-// a copy of the program shows where its process id means nothing here: another machine or
-// container sharing the folder). Nothing else in the folder is touched; a file that cannot be
-// removed stays, which costs room, not data, and does not fail the save.
+// left in folder: each plain file named as a save of base names it, whose process no longer
+// runs and which no one holds locked. OpenForWriting holds that lock while it writes, which
+// keeps the file of a copy whose process id means nothing here (on another machine or in
+// another container sharing the folder). Nothing else in the folder is touched; a file that
+// cannot be removed stays, which costs room, not data, and does not fail the save.
 void RemoveLeftovers(const std::string& folder, const std::string& base) noexcept {
   const int saved = errno;
   if (DIR* const dir = ::opendir(folder.c_str())) {

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DateUtils.h"
+
 namespace {
 
 // A small generator of our own (splitmix64), so that the bytes do not depend on the standard
@@ -205,33 +207,11 @@ std::string ToFemaleSurname(std::string male) {
   return male;
 }
 
-// Days since 1970-01-01 of a civil date and back (proleptic Gregorian calendar).
-std::int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<int>(z - era * 146097);
-  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<int>(yoe + era * 400) + (m <= 2);
-}
-
 // The date-time text under Russian settings: 19.06.2015 15:44:26, 19.06.2015 9:05:03, or the
 // date alone at midnight.
 std::string DateTimeText(std::int64_t day, int secondOfDay) {
   int y = 0, m = 0, d = 0;
-  CivilFromDays(day, y, m, d);
+  core::DecodeDate(core::TDateTime{day * core::MsPerDay}, y, m, d);
   char buf[32];
   int len = 0;
   if (secondOfDay == 0) {
@@ -333,7 +313,7 @@ int main(int argc, char** argv) {
 
     // Three years of starts centred on today, so that every summary period holds rentals and
     // some lie after today (never counted).
-    const std::int64_t today = DaysFromCivil(o.todayY, o.todayM, o.todayD);
+    const std::int64_t today = core::DaysFromCivil(o.todayY, o.todayM, o.todayD);
     const std::int64_t firstDay = today - 548;
     const int spanDays = 3 * 365 + 1;
 

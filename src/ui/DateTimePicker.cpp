@@ -32,12 +32,6 @@ constexpr int kLastField = 5;
 constexpr int kFieldStart[6] = {0, 5, 8, 11, 14, 17};
 constexpr int kFieldWidth[6] = {4, 2, 2, 2, 2, 2};
 
-int DaysInMonth(int year, int month) {
-  int day = 31;
-  while (day > 28 && !core::IsValidDate(year, month, day)) --day;
-  return day;
-}
-
 // The down arrow of a drop-down list, for the calendar's button.
 QIcon DropArrow(QWidget* control) {
   QPixmap pixmap(12, 12);
@@ -117,7 +111,7 @@ TDateTimePicker::Fields TDateTimePicker::Decoded() const {
 
 void TDateTimePicker::Store(Fields f) {
   f.year = std::clamp(f.year, kMinYear, kMaxYear);
-  f.day = std::min(f.day, DaysInMonth(f.year, f.month));
+  f.day = std::min(f.day, core::DaysInMonth(f.year, f.month));
   value_ = core::EncodeDateTime(f.year, f.month, f.day, f.hour, f.minute, f.second, f.ms);
 }
 
@@ -156,7 +150,7 @@ void TDateTimePicker::Step(int delta) {
       f.month = round(f.month + delta, 1, 12);
       break;
     case 2:
-      f.day = round(f.day + delta, 1, DaysInMonth(f.year, f.month));
+      f.day = round(f.day + delta, 1, core::DaysInMonth(f.year, f.month));
       break;
     case 3:
       f.hour = round(f.hour + delta, 0, 23);
@@ -185,7 +179,7 @@ void TDateTimePicker::TypeDigit(int digit) {
     return;
   }
   const int largest = field_ == 1   ? 12
-                      : field_ == 2 ? DaysInMonth(f.year, f.month)
+                      : field_ == 2 ? core::DaysInMonth(f.year, f.month)
                       : field_ == 3 ? 12
                                     : 59;
   int n = typed_.toInt();

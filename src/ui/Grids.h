@@ -5,16 +5,13 @@
 // readers, and the widget paints only the rows in view, so a table of a million rows scrolls
 // and paints as fast as one of ten.
 #include <QAbstractScrollArea>
-#include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "core/CopyBytes.h"
+#include "core/CellStore.h"
 
 class QAbstractItemModel;
 
@@ -32,197 +29,6 @@ struct TGridRect {
   int Top = 0;
   int Right = 0;
   int Bottom = 0;
-};
-
-// A growable array of plain values for the store's big tables: small ones on the heap, big ones
-// in zero-filled blocks that the system can back with huge pages (core/BigBlocks.h), touched
-// only as they are used. Growth doubles the capacity, so appending is amortised O(1). Erasing
-// moves the shorter side: the elements before the erased one move up one place when they are
-// fewer, and the array then starts one place further into its block, so taking out the first
-// rows of a million costs nothing.
-template <typename T>
-class BigArray {
- public:
-  BigArray() = default;
-  BigArray(BigArray&& other) noexcept { Swap(other); }
-  BigArray& operator=(BigArray&& other) noexcept {
-    BigArray(std::move(other)).Swap(*this);
-    return *this;
-  }
-  ~BigArray() { Free(data_ - front_, capacity_); }
-
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
-  T& operator[](std::size_t i) { return data_[i]; }
-  const T& operator[](std::size_t i) const { return data_[i]; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
-
-  // The elements that fit from data() on without a new block.
-  std::size_t capacity() const { return capacity_ - front_; }
-  void push_back(T value) {
-    if (size_ == capacity()) Reserve(size_ + 1);
-    data_[size_++] = value;
-  }
-  // New elements are zero: the elements past the end are kept zero.
-  void resize(std::size_t n) {
-    if (n > capacity()) Reserve(n);
-    if (n < size_) std::memset(static_cast<void*>(data_ + n), 0, (size_ - n) * sizeof(T));
-    size_ = n;
-  }
-  void erase(std::size_t i) {
-    if (i < size_ / 2) {
-      std::memmove(static_cast<void*>(data_ + 1), data_, i * sizeof(T));
-      data_[0] = T{};
-      ++data_;
-      ++front_;
-      --size_;
-      return;
-    }
-    std::memmove(static_cast<void*>(data_ + i), data_ + i + 1, (size_ - i - 1) * sizeof(T));
-    data_[--size_] = T{};
-  }
-  void Reserve(std::size_t n);
-
- private:
-  static constexpr std::size_t kBigBytes = std::size_t{1} << 20;
-  static T* Allocate(std::size_t capacity);
-  static void Free(T* data, std::size_t capacity) noexcept;
-  void Swap(BigArray& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(front_, other.front_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
-  }
-
-  T* data_ = nullptr;      // the first element
-  std::size_t front_ = 0;  // the unused places before it in its block
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;  // of the whole block
-};
-
-// The cells of a grid: per row a slot of ColCount 64-bit cell references into a byte arena of
-// chunks that never move, plus the row index (row number -> slot), so that deleting and
-// reordering rows moves indices, not bytes. Overwritten and dropped texts are garbage in the
-// arena until it outgrows the live bytes; then the live texts are copied into fresh chunks.
-//
-// The load's calls (a row appended, then each of its empty cells given its text) take inline
-// paths: the slot is the next one of the slot table, the text is copied to the end of the last
-// chunk; nothing to release, nothing to reclaim.
-class CellStore {
- public:
-  explicit CellStore(int colCount);
-  CellStore(CellStore&&) noexcept;
-  CellStore& operator=(CellStore&&) noexcept;
-  ~CellStore();
-
-  int RowCount() const { return static_cast<int>(index_.size()); }
-  int ColCount() const { return colCount_; }
-  void SetRowCount(int n) {
-    if (n == RowCount() + 1 && freeSlots_.empty() && slotCount_ < slotCapacity_) {
-      index_.push_back(slotCount_++);  // the slot table's unused slots are empty
-      return;
-    }
-    Resize(n);
-  }
-  void SetColCount(int n);
-
-  std::string_view Get(int col, int row) const {
-    if (static_cast<unsigned>(row) >= index_.size() ||
-        static_cast<unsigned>(col) >= static_cast<unsigned>(colCount_))
-      return {};
-    return View(Slot(index_[static_cast<std::size_t>(row)])[col]);
-  }
-  void Set(int col, int row, std::string_view text) {
-    std::uint64_t& cell = Slot(index_[static_cast<std::size_t>(row)])[col];
-    const std::size_t n = text.size();
-    if (cell == 0 && n - 1 < kBigText && n <= headSize_ - tail_) {  // n - 1: 0 goes the long way
-      core::CopyBytes(head_ + tail_, text.data(), n);
-      cell = (std::uint64_t{n} << 40) | (headOffset_ + tail_);
-      tail_ += n;
-      live_ += n;
-      used_ += n;
-      return;
-    }
-    SetSlowly(cell, text);
-  }
-  void EraseRow(int row);
-  void Permute(int first, const std::vector<int>& order);
-  // Appends the split's rows, line k of a row in column k (the split's group must be the column
-  // count), each part of the split read and stored on a thread of its own. False, with the
-  // store as it was, when a part could not be read or memory ran out.
-  bool AppendRows(const core::LineSplit& split);
-
-  // Bookkeeping, for tests and the benchmarks.
-  std::size_t LiveBytes() const { return live_; }
-  std::size_t GarbageBytes() const { return used_ - live_; }
-  std::size_t ArenaBytes() const { return arenaBytes_; }
-
- private:
-  static constexpr std::size_t kChunkBits = 21;
-  static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;  // 2 MiB
-  static constexpr std::size_t kFirstChunkSize = 64 * 1024;  // a small grid stays small
-  static constexpr std::size_t kBigText = 64 * 1024;  // longer texts get a block of their own
-  static constexpr std::size_t kCompactFloor = std::size_t{4} << 20;  // garbage worth a pass
-  static constexpr std::uint64_t kBigMark = 0xFFFFFF;                 // length field of a big text
-  static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 40) - 1;
-  static constexpr unsigned kSlotBits = 18;
-  static constexpr std::uint32_t kSlotsPerBlock = std::uint32_t{1} << kSlotBits;
-
-  // A cell reference: the text's length in the top 24 bits, its arena offset (chunk, position)
-  // in the low 40; or kBigMark with the index of its block in bigs_. 0 is the empty text.
-  static std::uint64_t Length(std::uint64_t ref) { return ref >> 40; }
-  std::size_t Cols() const { return static_cast<std::size_t>(colCount_); }
-  std::uint64_t* Slot(std::uint32_t slot) const {
-    return slots_[slot >> kSlotBits] + (slot & (kSlotsPerBlock - 1)) * Cols();
-  }
-  std::string_view View(std::uint64_t ref) const {
-    const std::uint64_t length = Length(ref);
-    if (length - 1 >= kBigMark - 1) return length == 0 ? std::string_view() : BigView(ref);
-    const std::uint64_t offset = ref & kOffsetMask;
-    return {chunks_[offset >> kChunkBits].data + (offset & (kChunkSize - 1)),
-            static_cast<std::size_t>(length)};
-  }
-  std::string_view BigView(std::uint64_t ref) const;
-  void SetSlowly(std::uint64_t& cell, std::string_view text);
-  void Resize(int n);
-  std::uint64_t Store(std::string_view text);  // copies text; moves no existing byte
-  void Release(std::uint64_t ref);             // the text becomes garbage
-  void NewChunk(std::size_t size);
-  void ResetHead();
-  void ClearSlot(std::uint32_t slot);
-  std::uint32_t NewSlot();
-  void MaybeCompact();
-
-  struct Chunk {
-    char* data;
-    std::size_t size;
-  };
-  static void FreeChunkList(std::vector<Chunk>& chunks) noexcept;
-  void FreeSlotBlocks() noexcept;
-
-  int colCount_;
-  BigArray<std::uint32_t> index_;  // row number -> slot
-  std::vector<std::uint32_t> freeSlots_;
-  // Slots in blocks of kSlotsPerBlock that never move (a whole number of huge pages for any
-  // column count); slot s has its cells at (s % kSlotsPerBlock) * colCount_ in block s / that.
-  std::vector<std::uint64_t*> slots_;
-  std::uint32_t slotCount_ = 0;     // slots handed out; those past it are empty
-  std::uint32_t slotCapacity_ = 0;  // slots in the blocks
-  std::vector<Chunk> chunks_;
-  char* head_ = nullptr;          // the last chunk, where texts are appended
-  std::uint64_t headOffset_ = 0;  // its first byte as an arena offset
-  std::size_t headSize_ = 0;
-  std::size_t tail_ = 0;  // free position in it
-  std::size_t arenaBytes_ = 0;
-  std::vector<std::string> bigs_;
-  std::vector<std::uint32_t> freeBigs_;
-  std::size_t live_ = 0;  // bytes of the texts that rows hold
-  std::size_t used_ = 0;  // bytes taken in the arena, live or not
 };
 
 class TStringGrid : public QAbstractScrollArea {
@@ -309,7 +115,7 @@ class TStringGrid : public QAbstractScrollArea {
   // the column titles. Changes reach it in one batch on the next event-loop turn, or before
   // this call returns when it has not heard of them yet.
   QAbstractItemModel* Model();
-  const CellStore& Store() const { return store_; }
+  const core::CellStore& Store() const { return store_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -349,7 +155,7 @@ class TStringGrid : public QAbstractScrollArea {
   void TellSelection(int row);
   void TellChanges(bool structural, bool cells);
 
-  CellStore store_;
+  core::CellStore store_;
   std::vector<int> colWidths_;
   std::map<int, int> rowHeights_;  // only the rows whose height is not the default
   int row_ = 1;

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSessionManager>
 #include <QTranslator>
 #include <algorithm>
 #include <cerrno>
@@ -83,6 +84,13 @@ TApplication::TApplication(int& argc, char** argv) {
     qtApplication_ = std::make_unique<QApplication>(argc, argv);
   // The main window's close ends the program, whatever other windows are about.
   QApplication::setQuitOnLastWindowClosed(false);
+#if QT_CONFIG(sessionmanager)
+  // Programs on this layer keep no session state: a desktop session saved while one runs never
+  // starts it again, which would hand it Qt's -session option at the next login.
+  QObject::connect(qApp, &QGuiApplication::saveStateRequest, [](QSessionManager& manager) {
+    manager.setRestartHint(QSessionManager::RestartNever);
+  });
+#endif
   Application = this;
 }
 

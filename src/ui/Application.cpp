@@ -86,10 +86,13 @@ TApplication::TApplication(int& argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 #if QT_CONFIG(sessionmanager)
   // Programs on this layer keep no session state: a desktop session saved while one runs never
-  // starts it again, which would hand it Qt's -session option at the next login.
-  QObject::connect(qApp, &QGuiApplication::saveStateRequest, [](QSessionManager& manager) {
+  // starts it again, which would hand it Qt's -session option at the next login. A session
+  // manager asks for the data, the state or both; the hint goes with each answer.
+  const auto never = [](QSessionManager& manager) {
     manager.setRestartHint(QSessionManager::RestartNever);
-  });
+  };
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, never);
+  QObject::connect(qApp, &QGuiApplication::saveStateRequest, never);
 #endif
   Application = this;
 }

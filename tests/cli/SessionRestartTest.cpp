@@ -94,7 +94,11 @@ class SessionManager {
   // Closes the connection to the client, so that the next one to connect is served.
   void Forget() {
     if (client_ != nullptr) SmsCleanUp(client_);
-    if (ice_ != nullptr) IceCloseConnection(ice_);
+    if (ice_ != nullptr) {
+      // At once, without waiting for the client to agree.
+      IceSetShutdownNegotiation(ice_, False);
+      IceCloseConnection(ice_);
+    }
     client_ = nullptr;
     ice_ = nullptr;
     registered_ = false;
@@ -132,9 +136,10 @@ class SessionManager {
         [](SmsConn c, SmPointer) { SmsSaveYourselfPhase2(c); }, data};
     callbacks->save_yourself_done = {
         [](SmsConn, SmPointer d, Bool) { static_cast<SessionManager*>(d)->saved_ = true; }, data};
-    callbacks->close_connection = {[](SmsConn, SmPointer, int, char**) {}, data};
+    callbacks->close_connection = {
+        [](SmsConn, SmPointer, int count, char** reasons) { SmFreeReasons(count, reasons); }, data};
     callbacks->set_properties = {SetProperties, data};
-    callbacks->delete_properties = {[](SmsConn, SmPointer, int, char**) {}, data};
+    callbacks->delete_properties = {DeleteProperties, data};
     callbacks->get_properties = {[](SmsConn, SmPointer) {}, data};
     *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask |
             SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask |
@@ -164,6 +169,11 @@ class SessionManager {
       SmFreeProperty(properties[i]);
     }
     std::free(properties);
+  }
+
+  static void DeleteProperties(SmsConn, SmPointer, int count, char** names) {
+    for (int i = 0; i < count; ++i) std::free(names[i]);
+    std::free(names);
   }
 
   int count_ = 0;

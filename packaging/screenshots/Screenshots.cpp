@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramIdentity.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -139,17 +140,17 @@ int main(int argc, char** argv) {
   // Russian regional settings and a fixed today, so that the pictures do not depend on the
   // machine or the day.
   core::SetFormatSettings(core::TFormatSettings{});
-  core::SetTodayForTesting(2025, 3, 20);
+  core::testing::SetToday(2025, 3, 20);
 
   ui::TApplication application(argc, argv);
   // The error box's caption is the program file's name: the program's, not this one's.
-  ui::TApplication::SetExeNameForTesting("prokat");
+  ui::testing::SetExeName(kProgramName);
   QTemporaryDir folder;
   if (!folder.isValid() || !QDir::setCurrent(folder.path())) return 1;
   WriteLines("data.txt", kRentals);
   WriteLines("types.txt", kTypes);
 
-  ui::Application->Initialize();
+  ui::Application->Initialize({kApplicationId, kIconResource});
   ui::Application->CreateForm(Form1);
   ui::Application->CreateForm(AddRowDialog);
   ui::Application->CreateForm(TypeDialog);

@@ -39,11 +39,12 @@ void TAverageDialog::BtnShowClick(ui::TObject* /*Sender*/) {
       [this](int r) { return Grid->Cells(kTypeCol, r); },
       [this](int r) { return Grid->Cells(kDurationCol, r); });
 
-  // The caption of the rows before the stop; none when the scan stopped at its first row or
-  // the table holds no rentals.
+  // The average of the rows scanned before the stop; the caption stays as it was when the scan
+  // stopped at its first row or the table holds no rentals.
   if (sum.Stop > kFirstRentalRow)
     LbResult->SetCaption(sum.Count == 0 ? "0" : core::FloatToStr(sum.Sum / sum.Count));
-  // A bad row: its texts read again by the converters that throw, which raise its failure.
+  // A row that stopped the scan: reading its texts again with the converters that throw raises
+  // its failure.
   if (sum.Stop < rows) {
     core::StrToDateTime(Grid->Cells(kStartCol, sum.Stop));
     core::StrToFloat(Grid->Cells(kDurationCol, sum.Stop));

@@ -1,5 +1,6 @@
 // The program's entry: the command line, then the four windows in order, then the message loop
 // until the main window is closed.
+#include "ProgramIdentity.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -11,7 +12,8 @@
 int main(int argc, char** argv) {
   // --help, --version and a command line that is not understood end the program here, before
   // any window or file.
-  const ui::TCommandLine commandLine = ui::ReadCommandLine(argc, argv, PROKAT_VERSION);
+  const ui::TCommandLine commandLine =
+      ui::ReadCommandLine(argc, argv, {kProgramName, kProgramVersion, kDataFolderName});
   if (commandLine.ExitStatus) return *commandLine.ExitStatus;
 
   core::SetFormatSettings(core::ProcessFormatSettings());
@@ -20,12 +22,14 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   ui::TApplication application(qtArgc, qtArgv);
-  ui::Application->Initialize();
+  ui::Application->Initialize({kApplicationId, kIconResource});
   // Started from the desktop menu, the program keeps its files in the user's data folder; a
   // folder made now gets the two files empty, so that a first start has nothing to report. A
   // folder that cannot be made is reported, and the program goes on where it was started.
   if (commandLine.UserData)
-    ui::Application->Guard(nullptr, [] { ui::EnterUserDataFolder({"data.txt", "types.txt"}); });
+    ui::Application->Guard(nullptr, [] {
+      ui::EnterUserDataFolder(kDataFolderName, {"data.txt", "types.txt"});
+    });
   ui::Application->CreateForm(Form1);
   ui::Application->CreateForm(AddRowDialog);
   ui::Application->CreateForm(TypeDialog);

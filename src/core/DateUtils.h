@@ -47,10 +47,4 @@ void SetToday(int year, int month, int day);
 void ClearToday();
 }  // namespace testing
 
-// The screenshot program's names for testing::SetToday and ClearToday.
-inline void SetTodayForTesting(int year, int month, int day) {
-  testing::SetToday(year, month, day);
-}
-inline void ClearTodayForTesting() { testing::ClearToday(); }
-
 }  // namespace core

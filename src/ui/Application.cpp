@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSessionManager>
 #include <QTranslator>
 #include <algorithm>
 #include <cerrno>
@@ -26,8 +27,6 @@ namespace ui {
 TApplication* Application = nullptr;
 
 namespace {
-
-constexpr char kApplicationId[] = "ru.prokat.Prokat";
 
 std::string& ExeNameForTesting() {
   static std::string name;
@@ -53,19 +52,20 @@ std::string TitleOfProgramFile(std::string_view path) {
   return FromQt(text.left(1) + text.mid(1).toLower());
 }
 
-std::string UserDataFolder() {
+std::string UserDataFolder(std::string_view folderName) {
   const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome != nullptr && dataHome[0] == '/') return std::string(dataHome) + "/prokat";
+  if (dataHome != nullptr && dataHome[0] == '/')
+    return std::string(dataHome) + "/" + std::string(folderName);
   const char* home = std::getenv("HOME");
   std::string base = home != nullptr && home[0] != '\0' ? home : "";
   if (base.empty())
     if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr)
       base = user->pw_dir;
-  return base + "/.local/share/prokat";
+  return base + "/.local/share/" + std::string(folderName);
 }
 
-void EnterUserDataFolder(std::initializer_list<const char*> newFiles) {
-  const std::filesystem::path folder = UserDataFolder();
+void EnterUserDataFolder(std::string_view folderName, std::initializer_list<const char*> newFiles) {
+  const std::filesystem::path folder = UserDataFolder(folderName);
   std::error_code error;
   const bool made = std::filesystem::create_directories(folder, error);
   if (!error && chdir(folder.c_str()) != 0) error.assign(errno, std::generic_category());
@@ -84,6 +84,16 @@ TApplication::TApplication(int& argc, char** argv) {
     qtApplication_ = std::make_unique<QApplication>(argc, argv);
   // The main window's close ends the program, whatever other windows are about.
   QApplication::setQuitOnLastWindowClosed(false);
+#if QT_CONFIG(sessionmanager)
+  // Programs on this layer keep no session state: a desktop session saved while one runs never
+  // starts it again, which would hand it Qt's -session option at the next login. A session
+  // manager asks for the data, the state or both; the hint goes with each answer.
+  const auto never = [](QSessionManager& manager) {
+    manager.setRestartHint(QSessionManager::RestartNever);
+  };
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, never);
+  QObject::connect(qApp, &QGuiApplication::saveStateRequest, never);
+#endif
   Application = this;
 }
 
@@ -97,15 +107,19 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
-void TApplication::Initialize() {
+void TApplication::Initialize(const TDesktopIdentity& desktop) {
   // The calendar's month and day names come from the default locale; the regional settings
   // that dates and numbers follow are core's and stay as they are.
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-  // The desktop entry's name, by which a Wayland desktop finds the window's icon and name.
-  QGuiApplication::setDesktopFileName(kApplicationId);
-  // The windows' icon: the desktop theme's icon of that name, as the menu shows it, else the
-  // program's own, built in (a window manager need not match windows to the desktop entry).
-  QApplication::setWindowIcon(QIcon::fromTheme(kApplicationId, QIcon(WindowIconResource)));
+  if (!desktop.ApplicationId.empty()) {
+    const QString id = QString::fromUtf8(desktop.ApplicationId);
+    // The desktop entry's name, by which a Wayland desktop finds the window's icon and name.
+    QGuiApplication::setDesktopFileName(id);
+    // The windows' icon: the desktop theme's icon of that name, as the menu shows it, else the
+    // program's own, built in (a window manager need not match windows to the desktop entry).
+    const QIcon own(QString::fromUtf8(desktop.IconResource));
+    QApplication::setWindowIcon(QIcon::fromTheme(id, own));
+  }
   auto translator = std::make_unique<QTranslator>();
   if (translator->load(QLocale(QLocale::Russian), "qtbase", "_",
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
@@ -137,7 +151,7 @@ std::string TApplication::Title() const {
   return TitleOfProgramFile(QApplication::applicationFilePath().toStdString());
 }
 
-void TApplication::SetExeNameForTesting(std::string path) { ExeNameForTesting() = std::move(path); }
+void testing::SetExeName(std::string path) { ExeNameForTesting() = std::move(path); }
 
 void TApplication::Fire(const TNotifyEvent& event, TObject* sender) noexcept {
   if (event) Guard(sender, [&] { event(sender); });

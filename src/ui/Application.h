@@ -4,7 +4,7 @@
 //
 //   int main(int argc, char** argv) {
 //     ui::TApplication app(argc, argv);        // sets ui::Application
-//     ui::Application->Initialize();
+//     ui::Application->Initialize({"org.example.Program", ":/icons/program.svg"});
 //     ui::Application->CreateForm(Form1);      // the first form created is the main window
 //     ...
 //     ui::Application->Run();                  // until the main window is closed
@@ -38,23 +38,29 @@ std::string ErrorBoxText(std::string_view message);
 // "Prokat", "PROKAT" gives "Prokat").
 std::string TitleOfProgramFile(std::string_view path);
 
-// The program's icon built into it (a Qt resource), the window icon where the desktop's icon
-// theme has none of the program's id.
-inline constexpr char WindowIconResource[] = ":/icons/ru.prokat.Prokat.svg";
+// What the desktop knows a program by, given by the program: its application id, which names
+// its desktop entry and its icon in the desktop's icon theme, and the icon built into it (a Qt
+// resource path) for where the theme has none of that name.
+struct TDesktopIdentity {
+  std::string_view ApplicationId;
+  std::string_view IconResource;
+};
 
 // The option the desktop entry starts the program with: keep data.txt and types.txt in the
 // user's own data folder instead of whatever working folder the launcher happens to give.
 inline constexpr std::string_view UserDataOption = "--user-data";
 
-// That folder: $XDG_DATA_HOME/prokat, or ~/.local/share/prokat when XDG_DATA_HOME is unset,
-// empty or not an absolute path.
-std::string UserDataFolder();
+// The user's data folder of that name: $XDG_DATA_HOME/<folderName>, or
+// ~/.local/share/<folderName> when XDG_DATA_HOME is unset, empty or not an absolute path.
+std::string UserDataFolder(std::string_view folderName);
 
-// Makes the user's data folder when it is missing and makes it the working folder. A folder
-// made now, for the first time, also gets newFiles, empty, so that the program's first start
-// finds them; in a folder that was there already nothing is made. A failure throws EInOutError
-// with the system's code; when the folder could not be entered the working folder stays.
-void EnterUserDataFolder(std::initializer_list<const char*> newFiles = {});
+// Makes the user's data folder of that name when it is missing and makes it the working folder.
+// A folder made now, for the first time, also gets newFiles, empty, so that the program's first
+// start finds them; in a folder that was there already nothing is made. A failure throws
+// EInOutError with the system's code; when the folder could not be entered the working folder
+// stays.
+void EnterUserDataFolder(std::string_view folderName,
+                         std::initializer_list<const char*> newFiles = {});
 
 class TApplication : public TObject {
  public:
@@ -65,8 +71,8 @@ class TApplication : public TObject {
 
   // Qt's own texts (the standard buttons, the edit box's menu, the calendar's month and day
   // names) in Russian like the rest of the program, from Qt's translations where installed;
-  // the desktop entry's name and the windows' icon.
-  void Initialize();
+  // with an application id, the desktop entry's name and the windows' icon.
+  void Initialize(const TDesktopIdentity& desktop = {});
 
   // Creates a window owned by the application and stores it in its program-wide variable;
   // the window's creation handler runs inside its constructor, so the variable is set only
@@ -121,9 +127,6 @@ class TApplication : public TObject {
   void Adopt(TForm* form);
   void Forget(TForm* form);  // a form deleted before the end
 
-  // The program file's path, as the title is made from it; tests set it to check the caption.
-  static void SetExeNameForTesting(std::string path);
-
  private:
   void Created(TForm* form);
 
@@ -135,5 +138,13 @@ class TApplication : public TObject {
 
 // The application object of the process, set by TApplication's constructor.
 extern TApplication* Application;
+
+namespace testing {
+
+// The program file's path the title is made from, in place of the real one while not empty;
+// tests set it to check the caption.
+void SetExeName(std::string path);
+
+}  // namespace testing
 
 }  // namespace ui

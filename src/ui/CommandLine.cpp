@@ -19,11 +19,12 @@ void Print(std::FILE* stream, const QString& text) {
 
 }  // namespace
 
-TCommandLine ReadCommandLine(int argc, const char* const* argv, std::string_view version) {
+TCommandLine ReadCommandLine(int argc, const char* const* argv, const TProgramInfo& program) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const QString name =
-      arguments.isEmpty() ? QString("prokat") : QFileInfo(arguments.front()).fileName();
+  const QString name = arguments.isEmpty() ? QString::fromUtf8(program.Name)
+                                           : QFileInfo(arguments.front()).fileName();
+  const QString folder = QString::fromUtf8(program.DataFolderName);
 
   QCommandLineParser parser;
   // "-style" is one unknown option, not the five letters s, t, y, l and e.
@@ -37,8 +38,9 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv, std::string_view
   const QCommandLineOption showVersion({"v", "version"}, "Show the version and exit.");
   const QCommandLineOption userData(
       QString::fromLatin1(UserDataOption.substr(2)),
-      "Keep data.txt and types.txt in the user's data folder, $XDG_DATA_HOME/prokat "
-      "(~/.local/share/prokat), made when missing, instead of the current folder.");
+      QString("Keep data.txt and types.txt in the user's data folder, $XDG_DATA_HOME/%1 "
+              "(~/.local/share/%1), made when missing, instead of the current folder.")
+          .arg(folder));
   parser.addOptions({help, showVersion, userData});
 
   // Without an application object Qt names the program "<executable_name>" in the usage.
@@ -58,7 +60,7 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv, std::string_view
     Print(stdout, usage);
     result.ExitStatus = 0;
   } else if (parser.isSet(showVersion)) {
-    Print(stdout, name + " " + QString::fromUtf8(version) + "\n");
+    Print(stdout, name + " " + QString::fromUtf8(program.Version) + "\n");
     result.ExitStatus = 0;
   }
   result.UserData = parser.isSet(userData);

@@ -15,6 +15,15 @@
 
 namespace ui {
 
+// What the command line tells of the program, given by it: its file's name where the command
+// line has none, the version --version prints, the name of the user's data folder that
+// --user-data's help names.
+struct TProgramInfo {
+  std::string_view Name;
+  std::string_view Version;
+  std::string_view DataFolderName;
+};
+
 struct TCommandLine {
   bool UserData = false;  // --user-data was given
   // Set when the program is to end at once with this status, having printed what was asked.
@@ -24,6 +33,6 @@ struct TCommandLine {
 // The status of a command line that is not understood (the convention of the shell's tools).
 inline constexpr int UsageExitStatus = 2;
 
-TCommandLine ReadCommandLine(int argc, const char* const* argv, std::string_view version);
+TCommandLine ReadCommandLine(int argc, const char* const* argv, const TProgramInfo& program);
 
 }  // namespace ui

@@ -9,6 +9,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramIdentity.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -207,6 +211,21 @@ TEST_F(RussianQtTexts, TheCalendarNamesItsMonthsAndDaysInRussian) {
   EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
 }
 
+// The windows carry the program's own icon, built into it, where the desktop's icon theme has
+// none of the program's id; the desktop entry's name is that id.
+TEST(ProgramIdentity, TheWindowsGetTheBuiltInIconAndTheDesktopEntrysName) {
+  ASSERT_TRUE(QFile::exists(kIconResource));
+  const QImage own = QIcon(kIconResource).pixmap(32, 32).toImage();
+  ASSERT_FALSE(own.isNull()) << "no SVG support (scripts/setup installs libqt6svg6)";
+  const QLocale savedLocale;
+  ui::Application->Initialize({kApplicationId, kIconResource});
+  QLocale::setDefault(savedLocale);
+  Windows w;
+  EXPECT_EQ(w.main->windowIcon().pixmap(32, 32).toImage(), own);
+  EXPECT_EQ(w.add->windowIcon().pixmap(32, 32).toImage(), own);
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "ru.prokat.Prokat");
+}
+
 // The user's data folder under a home and a data home the test makes.
 class UserDataFolder : public testing::Test {
  protected:
@@ -252,20 +271,20 @@ TEST_F(UserDataFolder, LiesInTheDataHomeOrInLocalShareOfHome) {
       setenv("XDG_DATA_HOME", c.dataHome->c_str(), 1);
     else
       unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(ui::UserDataFolder(), c.folder) << c.dataHome.value_or("(unset)");
+    EXPECT_EQ(ui::UserDataFolder(kDataFolderName), c.folder) << c.dataHome.value_or("(unset)");
   }
 }
 
 TEST_F(UserDataFolder, IsMadeWhenMissingAndBecomesTheWorkingFolderWhereTheFilesAreRead) {
   unsetenv("XDG_DATA_HOME");
-  ui::EnterUserDataFolder();
+  ui::EnterUserDataFolder(kDataFolderName);
   const std::filesystem::path folder = home_ / ".local/share/prokat";
   EXPECT_EQ(std::filesystem::current_path(), folder);
 
   // A second start finds the folder and the files saved there.
   WriteFileBytes("types.txt", "Лыжи\r\n");
   std::filesystem::current_path(start_);
-  ui::EnterUserDataFolder();
+  ui::EnterUserDataFolder(kDataFolderName);
   EXPECT_EQ(std::filesystem::current_path(), folder);
   EXPECT_EQ(ReadFileBytes("types.txt"), "Лыжи\r\n");
 }
@@ -274,7 +293,7 @@ TEST_F(UserDataFolder, IsMadeWhenMissingAndBecomesTheWorkingFolderWhereTheFilesA
 // there already gets nothing, nor does a file that is there already get emptied.
 TEST_F(UserDataFolder, AFolderMadeNowGetsTheNewFilesEmptyAndOneThatWasThereNothing) {
   unsetenv("XDG_DATA_HOME");
-  ui::EnterUserDataFolder({"data.txt", "types.txt"});
+  ui::EnterUserDataFolder(kDataFolderName, {"data.txt", "types.txt"});
   EXPECT_EQ(std::filesystem::current_path(), home_ / ".local/share/prokat");
   EXPECT_EQ(ReadFileBytes("data.txt"), "");
   EXPECT_EQ(ReadFileBytes("types.txt"), "");
@@ -282,7 +301,7 @@ TEST_F(UserDataFolder, AFolderMadeNowGetsTheNewFilesEmptyAndOneThatWasThereNothi
   std::filesystem::remove("data.txt");
   WriteFileBytes("types.txt", "Лыжи\r\n");
   std::filesystem::current_path(start_);
-  ui::EnterUserDataFolder({"data.txt", "types.txt"});
+  ui::EnterUserDataFolder(kDataFolderName, {"data.txt", "types.txt"});
   EXPECT_EQ(ReadFileBytes("data.txt"), std::nullopt);
   EXPECT_EQ(ReadFileBytes("types.txt"), "Лыжи\r\n");
 }
@@ -292,7 +311,7 @@ TEST_F(UserDataFolder, AFolderMadeNowGetsTheNewFilesEmptyAndOneThatWasThereNothi
 TEST_F(UserDataFolder, ANewFileThatCannotBeMadeIsReported) {
   unsetenv("XDG_DATA_HOME");
   try {
-    ui::EnterUserDataFolder({"data.txt", "no-such-folder/types.txt"});
+    ui::EnterUserDataFolder(kDataFolderName, {"data.txt", "no-such-folder/types.txt"});
     ADD_FAILURE() << "no failure";
   } catch (const core::EInOutError& e) {
     EXPECT_EQ(e.Message(), "File not found");
@@ -305,7 +324,7 @@ TEST_F(UserDataFolder, AFolderThatCannotBeMadeIsReportedAndTheWorkingFolderStays
   unsetenv("XDG_DATA_HOME");
   std::filesystem::create_directories(home_ / ".local");
   WriteFileBytes("home/.local/share", "a file where the folder should be");
-  EXPECT_THROW(ui::EnterUserDataFolder(), core::EInOutError);
+  EXPECT_THROW(ui::EnterUserDataFolder(kDataFolderName), core::EInOutError);
   EXPECT_EQ(std::filesystem::current_path(), start_);
 
   // A folder the user may not enter.
@@ -314,7 +333,7 @@ TEST_F(UserDataFolder, AFolderThatCannotBeMadeIsReportedAndTheWorkingFolderStays
   chmod((home_ / ".local/share/prokat").c_str(), 0);
   if (access((home_ / ".local/share/prokat").c_str(), X_OK) != 0) {  // root enters anyway
     try {
-      ui::EnterUserDataFolder();
+      ui::EnterUserDataFolder(kDataFolderName);
       ADD_FAILURE() << "no failure";
     } catch (const core::EInOutError& e) {
       EXPECT_EQ(e.Message(), "File access denied");

@@ -22,7 +22,7 @@ TEST(ErrorBoxOverDialogs, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenC
   WriteFileBytes("data.txt", "");
   WriteFileBytes("types.txt", "a\r\n");
   RealErrorBox real;
-  ui::TApplication::SetExeNameForTesting("/usr/bin/prokat");
+  ui::testing::SetExeName("/usr/bin/prokat");
   TForm1 window(nullptr);
   Form1 = &window;
   window.Show();
@@ -49,7 +49,7 @@ TEST(ErrorBoxOverDialogs, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenC
   });
   QTest::mouseClick(window.BtnTypes, Qt::LeftButton);
   core::SetFaultHook(nullptr);
-  ui::TApplication::SetExeNameForTesting("");
+  ui::testing::SetExeName("");
   Form1 = nullptr;
 
   EXPECT_TRUE(boxSeen);

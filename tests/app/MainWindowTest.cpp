@@ -215,7 +215,7 @@ TEST(MainWindowLoad, FailuresShowTheBoxAndLeaveAnEmptyUsableTable) {
        },
        "I/O error 32."},
   };
-  ui::TApplication::SetExeNameForTesting("/usr/bin/prokat");
+  ui::testing::SetExeName("/usr/bin/prokat");
   for (const Case& c : cases) {
     std::remove("data.txt");
     auto undo = c.arrange();
@@ -250,7 +250,7 @@ TEST(MainWindowLoad, FailuresShowTheBoxAndLeaveAnEmptyUsableTable) {
     }
     chmod("data.txt", 0644);
   }
-  ui::TApplication::SetExeNameForTesting("");
+  ui::testing::SetExeName("");
 }
 
 // A load that fails part-way leaves the rentals read before the failure in the table, and

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/OwnDisplay.h"
 #include "cli/Program.h"
 
 namespace {
@@ -24,36 +25,12 @@ using cli::Program;
 const char kMainWindow[] = "Прокат спортивного инвентаря";
 const char kErrorBox[] = "prokat";  // the application title: the program file's name
 
-class FirstStart : public testing::Test {
+class FirstStart : public cli::OnOwnDisplay {
  protected:
   void SetUp() override {
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    cli::OnOwnDisplay::SetUp();
     xwininfo_ = QStandardPaths::findExecutable("xwininfo");
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (scripts/setup installs xvfb)";
     ASSERT_FALSE(xwininfo_.isEmpty()) << "xwininfo is missing (scripts/setup installs x11-utils)";
-    // Xvfb takes the first free display and writes its number on its standard output.
-    server_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-    ASSERT_TRUE(server_.waitForStarted(10000));
-    ASSERT_TRUE(cli::WaitFor(
-        [&] {
-          server_.waitForReadyRead(100);
-          display_ += server_.readAllStandardOutput();
-          return display_.endsWith('\n');
-        },
-        std::chrono::seconds(20)))
-        << "Xvfb gave no display";
-    display_ = ":" + display_.trimmed();
-  }
-  void TearDown() override {
-    server_.terminate();
-    if (!server_.waitForFinished(10000)) server_.kill();
-  }
-
-  QProcessEnvironment Environment() const {
-    QProcessEnvironment env = cli::StartEnvironment();
-    env.insert("DISPLAY", display_);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    return env;
   }
 
   // The titles of the program's top-level windows on the display, as xwininfo lists them.
@@ -86,9 +63,7 @@ class FirstStart : public testing::Test {
     return titles;
   }
 
-  QProcess server_;
   QString xwininfo_;
-  QString display_;
 };
 
 TEST_F(FirstStart, FromTheMenuOpensStraightOntoTheMainWindow) {

@@ -20,9 +20,9 @@
 
 #include "FuzzSupport.h"
 #include "LineModel.h"
+#include "core/CellStore.h"
 #include "core/Parallel.h"
 #include "core/TextFile.h"
-#include "ui/Grids.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ using Rows = std::vector<std::vector<std::string>>;
 constexpr int kCols = 5;
 
 // The rental rows, 2 to the last.
-Rows Rentals(const ui::CellStore& store) {
+Rows Rentals(const core::CellStore& store) {
   Rows rows;
   for (int r = 2; r < store.RowCount(); ++r) {
     std::vector<std::string>& row = rows.emplace_back();
@@ -41,15 +41,15 @@ Rows Rentals(const ui::CellStore& store) {
 }
 
 // A store as the main window's table starts: the header row with its titles, the spacer row.
-ui::CellStore FreshTable() {
-  ui::CellStore store(kCols);
+core::CellStore FreshTable() {
+  core::CellStore store(kCols);
   store.SetRowCount(2);
   for (int c = 0; c < kCols; ++c) store.Set(c, 0, "title " + std::to_string(c));
   return store;
 }
 
 // The main window's loop: the end asked for only before each rental.
-void LoadLineByLine(core::TextFile& file, ui::CellStore& store) {
+void LoadLineByLine(core::TextFile& file, core::CellStore& store) {
   std::string_view line;
   while (!file.Eof()) {
     const int r = store.RowCount();
@@ -69,7 +69,7 @@ core::TextFile& DataFile() {
 }
 
 Rows LoadedLineByLine() {
-  ui::CellStore store = FreshTable();
+  core::CellStore store = FreshTable();
   core::TextFile& file = DataFile();
   file.Reset();
   LoadLineByLine(file, store);
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "the line-by-line load reads the rentals the conventions read", input);
 
   // The split load, as the main window makes it.
-  ui::CellStore table = FreshTable();
+  core::CellStore table = FreshTable();
   core::TextFile& file = DataFile();
   file.Reset();
   const core::LineSplit split = file.SplitLines(kCols);

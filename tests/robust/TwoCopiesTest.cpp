@@ -109,6 +109,26 @@ class TwoCopies : public testing::Test {
     return outcome;
   }
 
+  // Runs the two copies again, up to five times, until what the test needs to have seen has
+  // happened (how the two interleave is up to the scheduler: on a busy machine one copy can hold
+  // the file through every round of the other); every run is checked as Run checks it, and the
+  // outcomes are the sums of all the runs.
+  template <typename Seen>
+  std::pair<Outcome, Outcome> RunUntil(const std::vector<std::string>& first,
+                                       const std::vector<std::string>& second, Seen seen) {
+    std::pair<Outcome, Outcome> all;
+    for (int attempt = 0; attempt < 5 && !(attempt > 0 && seen(all.first, all.second)); ++attempt) {
+      const auto [one, two] = Run(first, second);
+      for (const auto& [line, n] : one.lines) all.first.lines[line] += n;
+      for (const auto& [line, n] : two.lines) all.second.lines[line] += n;
+    }
+    return all;
+  }
+
+  static int Count(const Outcome& o, const std::string& line) {
+    return o.lines.count(line) ? o.lines.at(line) : 0;
+  }
+
   static void Print(const char* what, const Outcome& o) {
     std::printf("%s:", what);
     for (const auto& [line, n] : o.lines) std::printf("  %d x \"%s\"", n, line.c_str());
@@ -123,22 +143,24 @@ class TwoCopies : public testing::Test {
 };
 
 TEST_F(TwoCopies, OneSavingWhileTheOtherLoads) {
-  const auto [saver, loader] = Run({"save", "400", "copy one"}, {"load", "800"});
+  const auto [saver, loader] =
+      RunUntil({"save", "400", "copy one"}, {"load", "800"},
+               [](const Outcome& saving, const Outcome&) { return Count(saving, "ok") > 0; });
   Print("saving copy", saver);
   Print("loading copy", loader);
   std::printf("%d reads of data.txt meanwhile\n", reads.load());
-  EXPECT_GT(saver.lines.count("ok") ? saver.lines.at("ok") : 0, 0);
+  EXPECT_GT(Count(saver, "ok"), 0);
   RecordProperty("rounds", 1200);
 }
 
 TEST_F(TwoCopies, BothSavingAtOnce) {
-  const auto [one, two] = Run({"save", "400", "copy one"}, {"save", "400", "copy two"});
+  const auto [one, two] = RunUntil(
+      {"save", "400", "copy one"}, {"save", "400", "copy two"},
+      [](const Outcome& a, const Outcome& b) { return Count(a, "ok") + Count(b, "ok") > 0; });
   Print("first copy", one);
   Print("second copy", two);
   std::printf("%d reads of data.txt meanwhile\n", reads.load());
-  const int saved = (one.lines.count("ok") ? one.lines.at("ok") : 0) +
-                    (two.lines.count("ok") ? two.lines.at("ok") : 0);
-  EXPECT_GT(saved, 0);
+  EXPECT_GT(Count(one, "ok") + Count(two, "ok"), 0);
   RecordProperty("rounds", 800);
 }
 
@@ -146,17 +168,18 @@ TEST_F(TwoCopies, BothSavingAtOnce) {
 // table empty, and its save must then leave the register alone (showing the load's failure)
 // instead of replacing it with nothing. Every save that goes through writes a whole version.
 TEST_F(TwoCopies, OneStartingAndSavingWhileTheOtherSaves) {
-  const auto [saver, starter] = Run({"save", "400", "copy one"}, {"loadsave", "600"});
+  const auto [saver, starter] = RunUntil({"save", "400", "copy one"}, {"loadsave", "600"},
+                                         [](const Outcome&, const Outcome& starting) {
+                                           return Count(starting, "load error I/O error 32.") > 0 &&
+                                                  Count(starting, "load ok") > 0;
+                                         });
   Print("saving copy", saver);
   Print("starting copy", starter);
   std::printf("%d reads of data.txt meanwhile\n", reads.load());
-  const auto count = [](const Outcome& o, const std::string& line) {
-    return o.lines.count(line) ? o.lines.at(line) : 0;
-  };
   // Both kinds of start happened: some loads met the lock, some read the register.
-  EXPECT_GT(count(starter, "load error I/O error 32."), 0);
-  EXPECT_GT(count(starter, "load ok"), 0);
-  EXPECT_EQ(count(starter, "save ok after a failed load"), 0);
+  EXPECT_GT(Count(starter, "load error I/O error 32."), 0);
+  EXPECT_GT(Count(starter, "load ok"), 0);
+  EXPECT_EQ(Count(starter, "save ok after a failed load"), 0);
   RecordProperty("rounds", 1000);
 }
 

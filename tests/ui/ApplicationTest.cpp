@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -60,9 +61,9 @@ TEST(Title, IsTheProgramFileNameCutAtTheFirstFullStopAndLoweredAfterTheFirstChar
 
 TEST(Title, ComesFromTheRunningProgramFile) {
   EXPECT_EQ(ui::Application->Title(), "test_ui");
-  ui::TApplication::SetExeNameForTesting("/usr/bin/prokat");
+  ui::testing::SetExeName("/usr/bin/prokat");
   EXPECT_EQ(ui::Application->Title(), "prokat");
-  ui::TApplication::SetExeNameForTesting("");
+  ui::testing::SetExeName("");
 }
 
 TEST(Guard, AFailureEndsTheHandlerAtThatStepAndIsReportedOnce) {
@@ -110,7 +111,7 @@ TEST(Guard, AFailingCreationHandlerStillCreatesTheWindow) {
 // The real box: the one a user sees when no exception event is set.
 TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle) {
   RealErrorBox real;
-  ui::TApplication::SetExeNameForTesting("/usr/bin/prokat");
+  ui::testing::SetExeName("/usr/bin/prokat");
   TTestForm form([](TTestForm* f) {
     f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(32); };
   });
@@ -133,7 +134,7 @@ TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle)
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
   });
   form.BtnPlain->Click();
-  ui::TApplication::SetExeNameForTesting("");
+  ui::testing::SetExeName("");
   EXPECT_TRUE(seen);
   // The window system hands the activation back on its next turn.
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 1000));
@@ -173,18 +174,24 @@ TEST(ErrorBox, ShowsTheWindowsFaceWhateverTheDesktopsDefault) {
   EXPECT_EQ(pointSize, 13);
 }
 
-// The windows carry the program's icon themselves, drawn from the SVG built into the program
-// where the desktop's icon theme has none of its name.
-TEST(Application, InitializeGivesTheWindowsTheProgramsIcon) {
+// The windows carry the icon the program gives, where the desktop's icon theme has none of its
+// application id, and the desktop entry's name is that id.
+TEST(Application, InitializeGivesTheWindowsTheIconAndTheDesktopEntryItIsGiven) {
+  QImage drawn(32, 32, QImage::Format_ARGB32);
+  drawn.fill(Qt::darkGreen);
+  ASSERT_TRUE(drawn.save("icon.png"));
+  const QImage own = QIcon("icon.png").pixmap(32, 32).toImage();
+  ASSERT_FALSE(own.isNull());
   const QLocale savedLocale;
-  ui::Application->Initialize();
+  ui::Application->Initialize({"org.example.NoSuchProgram", "icon.png"});
   QLocale::setDefault(savedLocale);
-  ASSERT_TRUE(QFile::exists(ui::WindowIconResource));
-  const QImage own = QIcon(ui::WindowIconResource).pixmap(32, 32).toImage();
-  ASSERT_FALSE(own.isNull()) << "no SVG support (scripts/setup installs libqt6svg6)";
   TTestForm form;
   EXPECT_EQ(form.windowIcon().pixmap(32, 32).toImage(), own);
   EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), own);
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "org.example.NoSuchProgram");
+  // The icon's file goes with this test's folder.
+  QApplication::setWindowIcon(QIcon());
+  QGuiApplication::setDesktopFileName(QString());
 }
 
 // The only test that creates windows owned by the application: the first one stays the test

@@ -16,11 +16,11 @@
 //   they are until the next Set, EraseRow, SetColCount or lowering of the row count anywhere in
 //   the store: these may reclaim garbage by moving the texts. Raising the row count, Permute and
 //   AppendRows never move them. The text handed to Set may itself view a cell of this store.
-// - EraseRow costs the row's cells plus min(row, RowCount() - row) moves of the row index;
-//   Permute costs the permutation's length; neither moves a text.
-// - The arena stays within about twice the live bytes (garbage is reclaimed once it exceeds
-//   both the live bytes and 4 MiB), so the cost of reclaiming is paid for by the writes that
-//   made the garbage.
+// - EraseRow costs the row's cells plus min(row, RowCount() - row) moves of the row index (and
+//   at times a reclaiming pass, below); Permute costs the permutation's length.
+// - The arena stays within twice the live bytes and a few MiB: garbage is reclaimed once it
+//   exceeds both the live bytes and 4 MiB, so the cost of reclaiming is paid for by the writes
+//   that made the garbage.
 // - One thread at a time; AppendRows runs its own threads and returns when they are done.
 //
 // The load's calls (a row appended, then each of its empty cells given its text) take inline

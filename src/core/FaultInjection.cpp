@@ -10,6 +10,4 @@ std::atomic<FaultHook> faultHook{nullptr};
 
 void SetFaultHook(FaultHook hook) { detail::faultHook.store(hook, std::memory_order_relaxed); }
 
-FaultHook GetFaultHook() { return detail::faultHook.load(std::memory_order_relaxed); }
-
 }  // namespace core

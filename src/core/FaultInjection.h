@@ -25,6 +25,5 @@ using FaultHook = int (*)(SysCall call);
 
 // nullptr removes the hook.
 void SetFaultHook(FaultHook hook);
-FaultHook GetFaultHook();
 
 }  // namespace core

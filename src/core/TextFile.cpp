@@ -8,157 +8,25 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
 
+#include "core/ByteMask.h"
 #include "core/Errors.h"
-#include "core/FaultInjection.h"
-#include "core/Parallel.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "core/SystemCalls.h"
 
 namespace core {
 
-namespace detail {
-extern std::atomic<FaultHook> faultHook;
-}  // namespace detail
-
 namespace {
 
+// The buffer of a reading or a writing; a reading fills a quarter of it at a time (kReadSize).
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-// Reading fills a quarter of it at a time, which stays in the second-level cache while its
-// lines are taken out.
-constexpr std::size_t kReadSize = std::size_t{1} << 18;
 // Room after the bytes read: the LF that ends every search for a line break, then the 63 bytes
-// that the last mask (SpecialBits) may read past it.
+// that the last mask (ByteMask) may read past it.
 constexpr std::size_t kPadding = 64;
-constexpr char kCtrlZ = 26;
-
-// The system calls, each behind the test hook (FaultInjection.h) and retried on EINTR.
-namespace sys {
-
-int Injected(SysCall call) {
-  const FaultHook hook = detail::faultHook.load(std::memory_order_relaxed);
-  return hook ? hook(call) : 0;
-}
-
-#define PROKAT_INJECT(call)           \
-  if (const int e = Injected(call)) { \
-    errno = e;                        \
-    return -1;                        \
-  }
-
-int Open(const char* path, int flags, mode_t mode = 0) {
-  PROKAT_INJECT(SysCall::Open)
-  int fd;
-  do fd = ::open(path, flags, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-ssize_t Read(int fd, char* buf, std::size_t n) {
-  PROKAT_INJECT(SysCall::Read)
-  ssize_t got;
-  do got = ::read(fd, buf, n);
-  while (got < 0 && errno == EINTR);
-  return got;
-}
-
-// Reads n bytes at offset unless the file ends first; the bytes read, or -1.
-ssize_t Pread(int fd, char* buf, std::size_t n, std::uint64_t offset) {
-  PROKAT_INJECT(SysCall::Read)
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(fd, buf + done, n - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-ssize_t Write(int fd, const char* buf, std::size_t n) {
-  PROKAT_INJECT(SysCall::Write)
-  ssize_t put;
-  do put = ::write(fd, buf, n);
-  while (put < 0 && errno == EINTR);
-  return put;
-}
-
-int Fsync(int fd) {
-  PROKAT_INJECT(SysCall::Fsync)
-  int r;
-  do r = ::fsync(fd);
-  while (r < 0 && errno == EINTR);
-  return r;
-}
-
-int Rename(const char* from, const char* to) {
-  PROKAT_INJECT(SysCall::Rename)
-  return ::rename(from, to);
-}
-
-// The descriptor is released even when the hook fails the call.
-int Close(int fd) {
-  const int e = Injected(SysCall::Close);
-  const int r = ::close(fd);
-  if (e) {
-    errno = e;
-    return -1;
-  }
-  return r;
-}
-
-int Flock(int fd, int operation) {
-  PROKAT_INJECT(SysCall::Flock)
-  return ::flock(fd, operation);
-}
-
-int Stat(const char* path, struct stat* st) {
-  PROKAT_INJECT(SysCall::Stat)
-  return ::stat(path, st);
-}
-
-int Lstat(const char* path, struct stat* st) {
-  PROKAT_INJECT(SysCall::Stat)
-  return ::lstat(path, st);
-}
-
-int Fstat(int fd, struct stat* st) {
-  PROKAT_INJECT(SysCall::Stat)
-  return ::fstat(fd, st);
-}
-
-int Access(const char* path, int how) {
-  PROKAT_INJECT(SysCall::Access)
-  return ::faccessat(AT_FDCWD, path, how, AT_EACCESS);
-}
-
-ssize_t Readlink(const char* path, char* buf, std::size_t size) {
-  PROKAT_INJECT(SysCall::Readlink)
-  return ::readlink(path, buf, size);
-}
-
-int Fchmod(int fd, mode_t mode) {
-  PROKAT_INJECT(SysCall::Fchmod)
-  return ::fchmod(fd, mode);
-}
-
-int Unlink(const char* path) {
-  PROKAT_INJECT(SysCall::Unlink)
-  return ::unlink(path);
-}
-
-#undef PROKAT_INJECT
-
-}  // namespace sys
 
 // The kernel lets root read and write every file. So that a read-only data.txt is never
 // replaced by root either, the permission bits are checked here as an ordinary owner would
@@ -244,210 +112,7 @@ void RemoveLeftovers(const std::string& folder, const std::string& base) noexcep
   errno = saved;
 }
 
-// Which of the 64 bytes from p are LF, CR or Ctrl-Z: bit i for p[i]. The reader marks the line
-// breaks of a whole buffer as it fills it and then takes them from the masks one by one: a
-// search per line, however fast, costs a mispredicted branch per line on lines of uneven
-// length, and a call.
-std::uint64_t SpecialBits(const char* p) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                     _mm_cmpeq_epi8(v, ctrlZ));
-    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hit))} << (16 * i);
-  }
-  return bits;
-#else
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 64; ++i)
-    if (p[i] == '\n' || p[i] == '\r' || p[i] == kCtrlZ) bits |= std::uint64_t{1} << i;
-  return bits;
-#endif
-}
-
-// --- Splitting a file's lines for several threads ---------------------------------------------
-
-// Parts are read in pieces of this size, which stay in the second-level cache.
-constexpr std::size_t kPiece = std::size_t{1} << 18;
-// A part is worth a thread of its own from this many bytes on. More parts than kMaxSplitParts
-// gain little, and each keeps a partly filled 2 MiB chunk of cells.
-constexpr std::size_t kMinPartBytes = std::size_t{2} << 20;
-constexpr int kMaxSplitParts = 8;
-
-// The sizes a file is read with: the ones above, unless a test set others (FileSizes).
-std::atomic<std::size_t> testRead{0}, testMinPartBytes{0}, testPiece{0}, testMaxLine{0};
-
-std::size_t SizeOr(const std::atomic<std::size_t>& set, std::size_t normal) {
-  const std::size_t n = set.load(std::memory_order_relaxed);
-  return n > 0 ? n : normal;
-}
-
-struct SplitSizes {
-  std::size_t minPartBytes, piece, maxLine;
-};
-
-SplitSizes CurrentSplitSizes() {
-  return {SizeOr(testMinPartBytes, kMinPartBytes), SizeOr(testPiece, kPiece),
-          SizeOr(testMaxLine, LineSplit::kMaxLine)};
-}
-
-struct ByteMasks {
-  std::uint64_t lf, cr, ctrlZ;
-};
-
-// Which of the 64 bytes from p are LF, CR and Ctrl-Z.
-ByteMasks MasksOf(const char* p) {
-  ByteMasks m{0, 0, 0};
-#if defined(__SSE2__)
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const int shift = 16 * i;
-    m.lf |= std::uint64_t{static_cast<std::uint16_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))}
-            << shift;
-    m.cr |= std::uint64_t{static_cast<std::uint16_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))))}
-            << shift;
-    m.ctrlZ |= std::uint64_t{static_cast<std::uint16_t>(
-                   _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCtrlZ))))}
-               << shift;
-  }
-#else
-  for (int i = 0; i < 64; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    if (p[i] == '\n') m.lf |= bit;
-    if (p[i] == '\r') m.cr |= bit;
-    if (p[i] == kCtrlZ) m.ctrlZ |= bit;
-  }
-#endif
-  return m;
-}
-
-std::uint64_t LowBits(std::size_t n) {
-  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-}
-
-// What one part of the file holds: its line breaks, and whether it holds a byte that the
-// line-by-line reading treats specially (a CR not followed by LF, a Ctrl-Z) or could not be
-// read.
-struct PartScan {
-  std::uint64_t lineBreaks = 0;
-  bool lineStart = false;  // a line starts at the part's first byte
-  bool plain = false;
-};
-
-// Scans bytes [from, to) of the file, piece bytes at a time; the byte after them is read too,
-// for a CR at the end.
-PartScan ScanPart(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t size,
-                  std::size_t piece) {
-  PartScan scan;
-  if (from == 0) {
-    scan.lineStart = true;
-  } else {
-    char before;
-    if (sys::Pread(fd, &before, 1, from - 1) != 1) return scan;
-    scan.lineStart = before == '\n';
-  }
-  const auto buffer = std::make_unique_for_overwrite<char[]>(piece + 128);
-  char* const buf = buffer.get();
-  for (std::uint64_t offset = from; offset < to; offset += piece) {
-    const std::size_t inRange =
-        static_cast<std::size_t>(std::min<std::uint64_t>(piece, to - offset));
-    // The bytes of the piece and the one after it, where the file has it.
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(inRange + 1, size - offset));
-    if (sys::Pread(fd, buf, want, offset) != static_cast<ssize_t>(want)) return scan;
-    std::memset(buf + want, 0, 64);
-    for (std::size_t j = 0; j < inRange; j += 64) {
-      const ByteMasks m = MasksOf(buf + j);
-      const std::uint64_t mine = LowBits(inRange - j);
-      const std::uint64_t cr = m.cr & mine;
-      if ((m.ctrlZ & mine) != 0) return scan;
-      scan.lineBreaks += static_cast<std::uint64_t>(std::popcount(m.lf & mine));
-      // Every CR must be followed by a LF (which may be the byte after the block or the part).
-      const std::uint64_t lfHere = m.lf & LowBits(want - j);
-      if (((cr << 1) & ~lfHere) != 0) return scan;
-      if ((cr >> 63) != 0 && !(j + 64 < want && buf[j + 64] == '\n')) return scan;
-    }
-  }
-  scan.plain = true;
-  return scan;
-}
-
 }  // namespace
-
-LineSplit::Reader::Reader(const LineSplit& split, int part)
-    : fd_(split.fd_),
-      size_(split.size_),
-      piece_(split.piece_),
-      maxLine_(split.maxLine_),
-      offset_(split.parts_[static_cast<std::size_t>(part)].start),
-      // Room for a piece after the longest line and its CR, and for the 64 bytes that the
-      // search for LF reads from the last place it looks.
-      buffer_(std::make_unique_for_overwrite<char[]>(piece_ + maxLine_ + 2 + 64)) {
-  const Part& p = split.parts_[static_cast<std::size_t>(part)];
-  std::uint64_t line = p.lineAt;
-  if (!p.lineStart) {  // the end of a line that started in the part before
-    if (!Skip(1)) return;
-    ++line;
-  }
-  const std::uint64_t first = std::uint64_t{p.firstRow} * static_cast<std::uint64_t>(split.group_);
-  if (first > line) Skip(static_cast<std::size_t>(first - line));
-}
-
-LineSplit::Reader::~Reader() = default;
-
-bool LineSplit::Reader::Skip(std::size_t lines) {
-  std::string_view line;
-  for (std::size_t k = 0; k < lines; ++k)
-    if (!Next(line)) return false;
-  return true;
-}
-
-bool LineSplit::Reader::Fill() {
-  if (failed_ || offset_ >= size_) return false;
-  // What is left of the buffer is the start of a line without its LF: moved to the front,
-  // then more after it.
-  const std::size_t rest = end_ - pos_;
-  if (rest > maxLine_ + 1) return Fail();  // the longest text and its CR
-  std::memmove(buffer_.get(), buffer_.get() + pos_, rest);
-  pos_ = 0;
-  end_ = rest;
-  next_ = rest & ~std::size_t{63};
-  const std::size_t want =
-      static_cast<std::size_t>(std::min<std::uint64_t>(piece_, size_ - offset_));
-  // A failed read, or a file shorter than it was.
-  if (sys::Pread(fd_, buffer_.get() + end_, want, offset_) != static_cast<ssize_t>(want))
-    return Fail();
-  end_ += want;
-  offset_ += want;
-  return true;
-}
-
-bool LineSplit::Reader::NextSlowly(std::string_view& line) {
-  for (;;) {
-    while (next_ < end_) {
-      block_ = next_;
-      next_ += 64;
-      bits_ = MasksOf(buffer_.get() + block_).lf & LowBits(end_ - block_) &
-              (~std::uint64_t{0} << (pos_ > block_ ? pos_ - block_ : 0));
-      if (bits_ != 0) return Next(line);
-    }
-    if (failed_) return false;
-    if (offset_ >= size_) {  // the last line, without a line break
-      if (pos_ == end_) return false;
-      if (end_ - pos_ > maxLine_) return Fail();
-      line = {buffer_.get() + pos_, end_ - pos_};
-      pos_ = end_;
-      return true;
-    }
-    if (!Fill()) return false;
-  }
-}
 
 enum class FileMode { Closed, Input, Output };
 
@@ -527,13 +192,14 @@ struct TextFile::Impl {
   void MarkEnd() {
     buffer[c.end] = '\n';
     std::memset(buffer.get() + c.end + 1, 0, kPadding - 1);
-    for (std::size_t k = 0; k <= c.end / 64; ++k) masks[k] = SpecialBits(buffer.get() + 64 * k);
+    for (std::size_t k = 0; k <= c.end / 64; ++k)
+      masks[k] = ByteMask<'\n', '\r', kCtrlZ>(buffer.get() + 64 * k);
   }
 
   // Reading: refills the buffer; false when no byte is left.
   bool Fill() {
     if (drained) return false;
-    const ssize_t got = sys::Read(fd, buffer.get(), SizeOr(testRead, kReadSize));
+    const ssize_t got = sys::Read(fd, buffer.get(), ReadSize());
     if (got < 0) Fail(errno);
     c.pos = 0;
     c.end = static_cast<std::size_t>(got);
@@ -608,53 +274,9 @@ struct TextFile::Impl {
   }
 
   LineSplit SplitLines(int group) {
-    LineSplit split;
     // Only before anything was read: the parts are read with pread, the file's position stays.
-    if (mode != FileMode::Input || c.end != 0 || drained || atEnd || group < 1) return split;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return split;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    const SplitSizes sizes = CurrentSplitSizes();
-    const int parts =
-        std::min(PartsFor(static_cast<std::size_t>(size), sizes.minPartBytes), kMaxSplitParts);
-    if (parts < 2) return split;
-    std::vector<std::uint64_t> starts(static_cast<std::size_t>(parts) + 1);
-    for (int k = 0; k <= parts; ++k)
-      starts[static_cast<std::size_t>(k)] =
-          k == parts ? size
-                     : std::min(size, size / static_cast<std::uint64_t>(parts) *
-                                              static_cast<std::uint64_t>(k) &
-                                          ~std::uint64_t{63});
-    std::vector<PartScan> scans(static_cast<std::size_t>(parts));
-    char last;
-    if (sys::Pread(fd, &last, 1, size - 1) != 1) return split;
-    RunParts(parts, [&](int k) {
-      const auto i = static_cast<std::size_t>(k);
-      scans[i] = ScanPart(fd, starts[i], starts[i + 1], size, sizes.piece);
-    });
-    std::uint64_t lines = 0;
-    for (const PartScan& scan : scans) {
-      if (!scan.plain) return split;
-      lines += scan.lineBreaks;
-    }
-    if (last != '\n') ++lines;  // the last line, without a line break
-    const auto g = static_cast<std::uint64_t>(group);
-    split.fd_ = fd;
-    split.size_ = size;
-    split.piece_ = sizes.piece;
-    split.maxLine_ = sizes.maxLine;
-    split.group_ = group;
-    split.rows_ = static_cast<std::size_t>((lines + g - 1) / g);
-    std::uint64_t before = 0;
-    for (int k = 0; k < parts; ++k) {
-      const PartScan& scan = scans[static_cast<std::size_t>(k)];
-      const std::uint64_t firstLine = before + (scan.lineStart ? 0 : 1);
-      split.parts_.push_back({starts[static_cast<std::size_t>(k)], before, scan.lineStart,
-                              static_cast<std::size_t>(
-                                  std::min<std::uint64_t>((firstLine + g - 1) / g, split.rows_))});
-      before += scan.lineBreaks;
-    }
-    return split;
+    if (mode != FileMode::Input || c.end != 0 || drained || atEnd) return {};
+    return LineSplit::Of(fd, group);
   }
 
   bool AtEnd() {
@@ -853,27 +475,11 @@ struct TextFile::Impl {
   }
 };
 
-namespace testing {
-
-void SetFileSizes(const FileSizes& sizes) {
-  testRead.store(std::min(sizes.read, kReadSize), std::memory_order_relaxed);
-  testMinPartBytes.store(sizes.minPartBytes, std::memory_order_relaxed);
-  testPiece.store((sizes.piece + 63) & ~std::size_t{63}, std::memory_order_relaxed);
-  testMaxLine.store(std::min(sizes.maxLine, LineSplit::kMaxLine), std::memory_order_relaxed);
-}
-
-}  // namespace testing
-
 TextFile::TextFile() : impl_(std::make_unique<Impl>(cursor_)) {}
 
 TextFile::TextFile(std::string name) : TextFile() { impl_->name = std::move(name); }
 
 TextFile::~TextFile() = default;
-
-void TextFile::Assign(std::string name) {
-  impl_->Release();
-  impl_->name = std::move(name);
-}
 
 void TextFile::Reset() {
   impl_->CloseFile();

@@ -27,103 +27,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/CopyBytes.h"
+#include "core/FileSizes.h"  // testing::SetFileSizes
+#include "core/LineSplit.h"
 
 namespace core {
-
-// A file's lines in rows of a fixed number of lines, split into parts that several threads can
-// read at once (TextFile::SplitLines). Rows as the line-by-line reading makes them: row r holds
-// lines group * r to group * r + group - 1, lines past the end of the file empty.
-class LineSplit {
- public:
-  // A longer line is never split: the caller takes the file line by line.
-  static constexpr std::size_t kMaxLine = 65535;
-  // The longest line of this split: kMaxLine, or less under testing::SetFileSizes.
-  std::size_t MaxLine() const { return maxLine_; }
-
-  LineSplit() = default;
-  // 0 when the file is not split.
-  int Parts() const { return static_cast<int>(parts_.size()); }
-  std::size_t Rows() const { return rows_; }
-  int Group() const { return group_; }
-  std::uint64_t Bytes() const { return size_; }  // the file's size
-  // Part k holds rows FirstRow(k) to FirstRow(k + 1) - 1; FirstRow(Parts()) is Rows().
-  std::size_t FirstRow(int k) const {
-    return k == Parts() ? rows_ : parts_[static_cast<std::size_t>(k)].firstRow;
-  }
-
-  // The lines from the first of a part's rows to the end of the file, read with pread: one
-  // reader per thread. The file must stay open meanwhile.
-  class Reader {
-   public:
-    Reader(const LineSplit& split, int part);
-    ~Reader();
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-    // The next line without its line break; false past the end of the file and after a failure.
-    bool Next(std::string_view& line) {
-      if (bits_ != 0) {  // a LF already found in the buffer
-        const std::size_t at = block_ + static_cast<std::size_t>(std::countr_zero(bits_));
-        bits_ &= bits_ - 1;
-        const char* const from = buffer_.get() + pos_;
-        std::size_t n = at - pos_;
-        // A CR here is the first half of CR LF: a file is split only where every CR is.
-        if (n > 0 && from[n - 1] == '\r') --n;
-        if (n <= maxLine_) {
-          line = {from, n};
-          pos_ = at + 1;
-          return true;
-        }
-        return Fail();
-      }
-      return NextSlowly(line);
-    }
-    // A read failed, the file changed size, or a line was longer than MaxLine().
-    bool Failed() const { return failed_; }
-
-   private:
-    bool NextSlowly(std::string_view& line);
-    bool Fill();  // more bytes after those not yet taken; false at the end or on a failure
-    bool Fail() {
-      failed_ = true;
-      bits_ = 0;
-      pos_ = end_ = next_ = 0;
-      offset_ = size_;
-      return false;
-    }
-    bool Skip(std::size_t lines);
-
-    int fd_;
-    std::uint64_t size_;
-    std::size_t piece_, maxLine_;  // the split's
-    std::uint64_t offset_;         // the next byte to read from the file
-    std::unique_ptr<char[]> buffer_;
-    std::size_t pos_ = 0, end_ = 0;  // the bytes not yet taken
-    // The LF bytes of the 64 from block_ that lie at pos_ or after, bit i for byte block_ + i;
-    // next_ is the first byte not yet looked at for LF.
-    std::uint64_t bits_ = 0;
-    std::size_t block_ = 0, next_ = 0;
-    bool failed_ = false;
-  };
-
- private:
-  friend class TextFile;
-  struct Part {
-    std::uint64_t start;   // first byte, a multiple of 64
-    std::uint64_t lineAt;  // the number of line breaks before it
-    bool lineStart;        // a line starts at start
-    std::size_t firstRow;  // the first row that starts in this part or after
-  };
-  int fd_ = -1;
-  std::uint64_t size_ = 0;
-  std::size_t piece_ = 0;  // the bytes a part is read in at a time
-  std::size_t maxLine_ = kMaxLine;
-  int group_ = 1;
-  std::size_t rows_ = 0;
-  std::vector<Part> parts_;
-};
 
 class TextFile {
  public:
@@ -133,7 +42,6 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  void Assign(std::string name);
   // Opens for reading; the file must exist.
   void Reset();
   // Opens for writing; the target is replaced by what is written once Close succeeds.
@@ -231,17 +139,5 @@ class TextFile {
   Cursor cursor_;
   std::unique_ptr<Impl> impl_;
 };
-
-namespace testing {
-// Sizes that make a small file read as a big one is, so that tests and the fuzzer reach a big
-// file's paths with small inputs. 0 keeps a size as it normally is.
-struct FileSizes {
-  std::size_t read = 0;          // the bytes a reading asks for at a time (normally 256 KiB)
-  std::size_t minPartBytes = 0;  // a split's smallest part (normally 2 MiB)
-  std::size_t piece = 0;         // a split's read, rounded up to 64 bytes (normally 256 KiB)
-  std::size_t maxLine = 0;       // a split's longest line (normally and at most kMaxLine)
-};
-void SetFileSizes(const FileSizes& sizes);
-}  // namespace testing
 
 }  // namespace core

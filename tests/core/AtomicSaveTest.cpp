@@ -1,0 +1,118 @@
+// Saving a text file: CR LF after every line, the target replaced whole at Close and only
+// then, with its permissions and its symbolic links; a save that fails keeps the old file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "core/TextFileHelpers.h"
+
+namespace core {
+namespace {
+
+TEST(AtomicSave, WritingPutsCrLfAfterEveryLineAndReplacesTheFileAtClose) {
+  WriteFileBytes("data.txt", "old\r\n");
+  TextFile f("data.txt");
+  f.Rewrite();
+  f.WriteLn("19.06.2015 15:44:26");
+  f.WriteLn("");
+  f.WriteLn("\xCB\xFB\xE6\xE8 ");
+  EXPECT_EQ(ReadFileBytes("data.txt"), "old\r\n");  // nothing reaches the target before Close
+  f.Close();
+  EXPECT_EQ(ReadFileBytes("data.txt"), "19.06.2015 15:44:26\r\n\r\n\xCB\xFB\xE6\xE8 \r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt"}));
+
+  WriteLines("empty.txt", {});
+  EXPECT_EQ(ReadFileBytes("empty.txt"), "");
+}
+
+TEST(AtomicSave, WrittenLinesReadBackByteForByte) {
+  std::string every;
+  for (int b = 0; b < 256; ++b)
+    if (b != '\r' && b != '\n' && b != 26) every += static_cast<char>(b);
+  const Lines lines = {every, "", std::string(3 << 20, 'z'), "  x  ", "\xC0\xFF"};
+  WriteLines("data.txt", lines);
+  EXPECT_EQ(ReadLines("data.txt"), lines);
+  // A file in the saved form survives loading and saving unchanged.
+  const std::string before = *ReadFileBytes("data.txt");
+  WriteLines("data.txt", ReadLines("data.txt"));
+  EXPECT_EQ(ReadFileBytes("data.txt"), before);
+}
+
+TEST(AtomicSave, AnUnfinishedWriteLeavesTheTargetAlone) {
+  WriteFileBytes("data.txt", "old\r\n");
+  {
+    TextFile f("data.txt");
+    f.Rewrite();
+    f.WriteLn("new");
+  }
+  EXPECT_EQ(ReadFileBytes("data.txt"), "old\r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt"}));
+  {
+    TextFile f("fresh.txt");
+    f.Rewrite();
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt"}));
+}
+
+TEST(AtomicSave, TheReplacedFileKeepsItsPermissionsAndSymbolicLinksStay) {
+  WriteFileBytes("data.txt", "old\r\n");
+  fs::permissions("data.txt",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteLines("data.txt", {"new"});
+  EXPECT_EQ(fs::status("data.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  fs::create_directory("real");
+  WriteFileBytes("real/types.txt", "old\r\n");
+  fs::create_symlink("real/types.txt", "types.txt");
+  WriteLines("types.txt", {"Лыжи"});
+  EXPECT_TRUE(fs::is_symlink("types.txt"));
+  EXPECT_EQ(ReadFileBytes("real/types.txt"), "Лыжи\r\n");
+  EXPECT_EQ(Entries("real"), (std::set<std::string>{"types.txt"}));
+
+  fs::create_symlink("real/missing.txt", "dangling.txt");
+  WriteLines("dangling.txt", {"x"});
+  EXPECT_TRUE(fs::is_symlink("dangling.txt"));
+  EXPECT_EQ(ReadFileBytes("real/missing.txt"), "x\r\n");
+}
+
+TEST(AtomicSave, AReadOnlyFolderRefusesTheWriteAtOnce) {
+  fs::create_directory("ro");
+  WriteFileBytes("ro/data.txt", "old\r\n");
+  fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
+  for (const char* name : {"ro/data.txt", "ro/new.txt"}) {
+    TextFile f(name);
+    const IoFailure failure = InOutErrorOf([&] { f.Rewrite(); });
+    EXPECT_EQ(failure.code, 5) << name;
+    EXPECT_EQ(failure.message, "File access denied");
+  }
+  ExpectUntouched("ro", {"data.txt"}, "ro/data.txt", "old\r\n");
+}
+
+TEST(AtomicSave, AFullDiskDuringWritingIsError112AndKeepsTheOldFile) {
+  WriteFileBytes("data.txt", "old\r\n");
+  // The file-size limit stands in for a full disk: write() then fails with EFBIG.
+  const int status = InChild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    TextFile f("data.txt");
+    f.Rewrite();
+    const IoFailure failure = InOutErrorOf([&] {
+      for (int i = 0; i < 1000; ++i) f.WriteLn("19.06.2015 15:44:26");
+      f.Close();
+    });
+    if (failure.code != 112 || failure.message != "I/O error 112") return 11;
+    if (f.IsOpen()) return 12;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
+}
+
+}  // namespace
+}  // namespace core

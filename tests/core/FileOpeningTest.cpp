@@ -1,0 +1,221 @@
+// Opening a text file: the codes and messages of what cannot be opened, only plain files, the
+// limit on open files, and calls on a file that is not open the way they need.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "core/FaultInjection.h"
+#include "core/TextFileHelpers.h"
+
+namespace core {
+namespace {
+
+TEST(FileOpening, OpeningFailuresCarryTheirCodesAndMessages) {
+  const std::string longName(300, 'n');
+  const struct {
+    const char* what;
+    std::function<void()> setUp;
+    std::string name;
+    bool forWriting;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"missing file", [] {}, "data.txt", false, 2, "File not found"},
+      {"missing folder", [] {}, "nowhere/data.txt", false, 2, "File not found"},
+      {"empty name", [] {}, "", false, 3, "Invalid filename"},
+      {"empty name, writing", [] {}, "", true, 3, "Invalid filename"},
+      {"name too long", [] {}, longName, false, 3, "Invalid filename"},
+      {"name too long, writing", [] {}, longName, true, 3, "Invalid filename"},
+      {"file under a file", [] { WriteFileBytes("plain", "x"); }, "plain/data.txt", false, 3,
+       "Invalid filename"},
+      {"no read permission",
+       [] {
+         WriteFileBytes("data.txt", "old\r\n");
+         fs::permissions("data.txt", fs::perms::owner_write);
+       },
+       "data.txt", false, 5, "File access denied"},
+      {"read-only file",
+       [] {
+         WriteFileBytes("data.txt", "old\r\n");
+         fs::permissions("data.txt", fs::perms::owner_read | fs::perms::group_read);
+       },
+       "data.txt", true, 5, "File access denied"},
+      {"folder in the file's place, reading", [] { fs::create_directory("data.txt"); }, "data.txt",
+       false, 5, "File access denied"},
+      {"folder in the file's place, writing", [] { fs::create_directory("data.txt"); }, "data.txt",
+       true, 5, "File access denied"},
+      {"pipe in the file's place, writing", [] { ASSERT_EQ(mkfifo("data.txt", 0644), 0); },
+       "data.txt", true, 5, "File access denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("data.txt");
+    fs::remove_all("plain");
+    c.setUp();
+    const auto before = Entries();
+    const auto content = fs::is_regular_file("data.txt") ? ReadFileBytes("data.txt") : std::nullopt;
+    TextFile f(c.name);
+    const IoFailure failure = InOutErrorOf([&] { c.forWriting ? f.Rewrite() : f.Reset(); });
+    EXPECT_EQ(failure.code, c.code);
+    EXPECT_EQ(failure.message, c.message);
+    EXPECT_FALSE(f.IsOpen());
+    fs::permissions("data.txt", fs::perms::owner_all, fs::perm_options::add,
+                    *std::make_unique<std::error_code>());
+    EXPECT_EQ(Entries(), before);
+    if (content) {
+      EXPECT_EQ(ReadFileBytes("data.txt"), content);
+    }
+  }
+}
+
+// A socket named name, left behind in the folder as a program that ended leaves one.
+void MakeSocket(const char* name) {
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(s);
+}
+
+// What kind of thing a name is, without following a symbolic link, and where a link points.
+std::string KindOf(const char* name) {
+  struct stat st;
+  if (lstat(name, &st) != 0) return "missing";
+  if (S_ISLNK(st.st_mode)) return "link to " + fs::read_symlink(name).string();
+  if (S_ISFIFO(st.st_mode)) return "pipe";
+  if (S_ISSOCK(st.st_mode)) return "socket";
+  if (S_ISREG(st.st_mode)) return "file";
+  return "other";
+}
+
+// A pipe, a socket or a device as the file, directly or through a symbolic link, and also when
+// one takes the plain file's place between the checks and the open: refused at once, as a
+// folder is, with nothing read from it and nothing in the folder changed.
+TEST(FileOpening, OnlyPlainFilesAreReadOrReplaced) {
+  static std::function<void()> swap;  // run by the hook just before the first open
+  const struct {
+    const char* what;
+    std::function<void()> setUp;
+    const char* name;
+  } cases[] = {
+      {"a pipe nobody writes", [] { ASSERT_EQ(mkfifo("data.txt", 0644), 0); }, "data.txt"},
+      {"a socket", [] { MakeSocket("data.txt"); }, "data.txt"},
+      {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", "data.txt"); }, "data.txt"},
+      {"a link to a pipe",
+       [] {
+         ASSERT_EQ(mkfifo("pipe", 0644), 0);
+         fs::create_symlink("pipe", "data.txt");
+       },
+       "data.txt"},
+      {"/dev/null by its name", [] {}, "/dev/null"},
+      {"a pipe in the file's place just before the open",
+       [] {
+         WriteFileBytes("data.txt", "old\r\n");
+         swap = [] {
+           fs::remove("data.txt");
+           mkfifo("data.txt", 0644);
+         };
+       },
+       "data.txt"},
+      {"a socket in the file's place just before the open",
+       [] {
+         WriteFileBytes("data.txt", "old\r\n");
+         swap = [] {
+           fs::remove("data.txt");
+           MakeSocket("data.txt");
+         };
+       },
+       "data.txt"},
+  };
+  for (const bool forWriting : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (forWriting ? ", writing" : ", reading"));
+      fs::remove("data.txt");
+      fs::remove("pipe");
+      swap = nullptr;
+      c.setUp();
+      SetFaultHook([](SysCall call) {
+        if (call == SysCall::Open && swap) std::exchange(swap, nullptr)();
+        return 0;
+      });
+      const std::string kind = swap ? "pipe" : KindOf(c.name);
+      const auto before = Entries();
+      TextFile f(c.name);
+      const IoFailure failure = InOutErrorOf([&] { forWriting ? f.Rewrite() : f.Reset(); });
+      SetFaultHook(nullptr);
+      EXPECT_EQ(failure.code, 5);
+      EXPECT_EQ(failure.message, "File access denied");
+      EXPECT_FALSE(f.IsOpen());
+      EXPECT_EQ(Entries(), before);
+      if (std::string(c.what).find("socket in") == std::string::npos) {
+        EXPECT_EQ(KindOf(c.name), kind);
+      }
+    }
+}
+
+// Bytes waiting in a pipe named as the file stay there: the pipe is not read.
+TEST(FileOpening, APipeWithBytesWaitingIsNotRead) {
+  ASSERT_EQ(mkfifo("data.txt", 0644), 0);
+  const int pipe = open("data.txt", O_RDWR | O_NONBLOCK);  // keeps it open for both ends
+  ASSERT_GE(pipe, 0);
+  ASSERT_EQ(write(pipe, "a\r\nb\r\n", 6), 6);
+  TextFile f("data.txt");
+  EXPECT_EQ(InOutErrorOf([&] { f.Reset(); }).code, 5);
+  char buffer[16];
+  EXPECT_EQ(read(pipe, buffer, sizeof buffer), 6);
+  close(pipe);
+}
+
+TEST(FileOpening, TooManyOpenFilesIsError4) {
+  WriteFileBytes("data.txt", "old\r\n");
+  const int status = InChild([] {
+    // Meet the exception type once while descriptors are left: a sanitizer's first type check
+    // of a class reads /proc, which would fail below.
+    (void)InOutErrorOf([] { throw EInOutError(4); });
+    rlimit limit{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
+    while (dup(0) >= 0) {
+    }
+    if (errno != EMFILE) return 11;
+    for (bool writing : {false, true}) {
+      TextFile f("data.txt");
+      const IoFailure failure = InOutErrorOf([&] { writing ? f.Rewrite() : f.Reset(); });
+      if (failure.code != 4 || failure.message != "Too many open files") return 12 + writing;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
+}
+
+TEST(FileOpening, CallsOnAFileInTheWrongStateFail) {
+  WriteFileBytes("data.txt", "x\r\n");
+  TextFile f("data.txt");
+  EXPECT_EQ(InOutErrorOf([&] { f.ReadLn(); }).code, 103);
+  EXPECT_EQ(InOutErrorOf([&] { f.WriteLn("x"); }).code, 103);
+  EXPECT_EQ(InOutErrorOf([&] { f.Eof(); }).code, 103);
+  f.Close();  // closing a closed file does nothing
+  f.Reset();
+  EXPECT_EQ(InOutErrorOf([&] { f.WriteLn("x"); }).code, 105);
+  f.Rewrite();  // closes the reading first
+  EXPECT_EQ(InOutErrorOf([&] { f.ReadLn(); }).code, 104);
+  EXPECT_EQ(InOutErrorOf([&] { f.Eof(); }).code, 104);
+  f.Close();
+  EXPECT_EQ(ReadFileBytes("data.txt"), "");
+}
+
+}  // namespace
+}  // namespace core

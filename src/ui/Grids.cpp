@@ -9,20 +9,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/CodePage.h"
 #include "ui/Accessibility.h"
 #include "ui/GridAccessible.h"
+#include "ui/QtText.h"
 
 namespace ui {
-
-namespace {
-
-QString ToQString(std::string_view bytes) {
-  const std::u16string text = core::AnsiToUnicode(bytes);
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // GridModel: the cells for Qt. It reads the store directly and learns of changes in batches.
@@ -39,11 +30,11 @@ class GridModel : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
-    return ToQString(grid_->Cells(index.column(), index.row() + grid_->FixedRows()));
+    return ToQt(grid_->Cells(index.column(), index.row() + grid_->FixedRows()));
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return ToQString(grid_->Cells(section, 0));
+    if (orientation == Qt::Horizontal) return ToQt(grid_->Cells(section, 0));
     return section + grid_->FixedRows();
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -569,7 +560,7 @@ void TStringGrid::paintEvent(QPaintEvent*) {
         const std::string_view text = Cells(c, row);
         if (!text.empty())
           painter.drawText(QRect(x + 2, y, std::max(w - 4, 0), h),
-                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQString(text));
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQt(text));
       }
       x += w + GridLineWidth();
     }

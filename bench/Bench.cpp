@@ -46,6 +46,7 @@
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/Grids.h"
+#include "ui/QtText.h"
 
 namespace {
 

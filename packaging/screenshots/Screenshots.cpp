@@ -26,6 +26,7 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/Grids.h"
+#include "ui/QtText.h"
 
 namespace {
 

@@ -33,11 +33,11 @@ TForm1::TForm1(ui::TObject* Owner) : ui::TForm(Owner) {
 // A register not read whole is never saved over (BtnSaveClick): a failure is kept, unless the
 // file did not exist, and raised as any other.
 void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
-  static const char16_t* const kTitles[5] = {u"Дата, время", u"Продолжительность", u"Цена часа",
-                                             u"Тип инвентаря", u"ФИО арендатора"};
-  static const int kWidths[5] = {100, 110, 60, 100, 200};
-  for (int k = 0; k < 5; ++k) {
-    Table->SetCells(k, 0, ui::Ansi(kTitles[k]));
+  static const char16_t* const kTitles[kRentalCols] = {
+      u"Дата, время", u"Продолжительность", u"Цена часа", u"Тип инвентаря", u"ФИО арендатора"};
+  static const int kWidths[kRentalCols] = {100, 110, 60, 100, 200};
+  for (int k = 0; k < kRentalCols; ++k) {
+    Table->SetCells(k, kTitleRow, ui::Ansi(kTitles[k]));
     Table->SetColWidths(k, kWidths[k]);
   }
 
@@ -45,13 +45,13 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
   file.Reset();
   // A big register is read on several cores at once, into the very rows the loop below makes;
   // a file that cannot be split so (or a failed read) goes the loop's way.
-  if (!Table->AppendRows(file.SplitLines(5))) {
+  if (!Table->AppendRows(file.SplitLines(kRentalCols))) {
     std::string_view line;  // a view of the file's buffer, copied into the table at once
     // The end is asked for only before each rental: a short last group still makes a row.
     while (!file.Eof()) {
       const int r = Table->RowCount();
       Table->SetRowCount(r + 1);
-      for (int k = 0; k < 5; ++k) {
+      for (int k = 0; k < kRentalCols; ++k) {
         file.ReadLn(line);
         Table->SetCells(k, r, line);
       }
@@ -63,13 +63,14 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
   throw;
 }
 
-// Writes rows 2 to the last, five lines each. The file is replaced only once all is written;
-// never after a load that failed other than on a missing file, whose failure is shown instead.
+// Writes the rentals, from the first rental row to the last, five lines each. The file is replaced
+// only once all is written; never after a load that failed other than on a missing file, whose
+// failure is shown instead.
 void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
   if (loadFailure_) std::rethrow_exception(loadFailure_);
   core::TextFile file("data.txt");
   file.Rewrite();
-  for (int r = 2; r < Table->RowCount(); ++r)
+  for (int r = kFirstRentalRow; r < Table->RowCount(); ++r)
     for (int k = 0; k < Table->ColCount(); ++k) file.WriteLn(Table->Cells(k, r));
   file.Close();
 }

@@ -8,6 +8,9 @@
 
 ui::TFormVar<TTypeDialog> TypeDialog;
 
+// ListTypes's entries: the placeholder first, the type names from here on.
+constexpr int kFirstNameItem = 1;
+
 TTypeDialog::TTypeDialog(ui::TObject* Owner) : ui::TForm(Owner) {
   setupUi(this);
   OnCreate = ui::Bind(this, &TTypeDialog::FormCreate);
@@ -44,7 +47,7 @@ void TTypeDialog::FormCreate(ui::TObject* /*Sender*/) try {
 // empties it.
 void TTypeDialog::ListTypesClick(ui::TObject* /*Sender*/) {
   const int i = ListTypes->ItemIndex();
-  if (i > 0)
+  if (i >= kFirstNameItem)
     EditType->SetText(ListTypes->Items().Strings(i));
   else
     EditType->SetText("");
@@ -56,7 +59,7 @@ void TTypeDialog::EditTypeChange(ui::TObject* /*Sender*/) {
   const std::string text = EditType->Text();
   if (text.empty()) return;
   const int i = ListTypes->ItemIndex();
-  if (i > 0) ListTypes->Items().SetStrings(i, text);
+  if (i >= kFirstNameItem) ListTypes->Items().SetStrings(i, text);
 }
 
 // Appends the typed text as the last entry (duplicates allowed) and empties the edit box.
@@ -70,19 +73,20 @@ void TTypeDialog::BtnAddClick(ui::TObject* /*Sender*/) {
 // Removes the selected name; the placeholder is never removed. The edit box keeps its text.
 void TTypeDialog::BtnDelClick(ui::TObject* /*Sender*/) {
   const int i = ListTypes->ItemIndex();
-  if (i <= 0) return;
+  if (i < kFirstNameItem) return;
   ListTypes->Items().Delete(i);
   ListTypes->SetItemIndex(-1);
 }
 
-// Writes the names, entries 1 to the last, one per line. The old file is replaced only once
-// everything is written, and never after a reading that failed other than on a missing file,
-// whose failure is shown instead; the button's modal result closes the dialog whether this
+// Writes the names, from the first name entry to the last, one per line. The old file is replaced
+// only once everything is written, and never after a reading that failed other than on a missing
+// file, whose failure is shown instead; the button's modal result closes the dialog whether this
 // succeeds or not.
 void TTypeDialog::BtnOKClick(ui::TObject* /*Sender*/) {
   if (readFailure_) std::rethrow_exception(readFailure_);
   core::TextFile file("types.txt");
   file.Rewrite();
-  for (int i = 1; i < ListTypes->Items().Count(); ++i) file.WriteLn(ListTypes->Items().Strings(i));
+  for (int i = kFirstNameItem; i < ListTypes->Items().Count(); ++i)
+    file.WriteLn(ListTypes->Items().Strings(i));
   file.Close();
 }

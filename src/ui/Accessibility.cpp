@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/GridAccessible.h"
 #include "ui/Grids.h"
+#include "ui/QtText.h"
 #include "ui/SpinEdit.h"
 
 namespace ui {

@@ -19,8 +19,8 @@
 #include <system_error>
 
 #include "core/Errors.h"
-#include "ui/Controls.h"
 #include "ui/Forms.h"
+#include "ui/QtText.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
 #include "ui/Classes.h"
 
-#include "core/CodePage.h"
+#include "ui/QtText.h"
 
 namespace ui {
 
@@ -11,18 +11,6 @@ int TStrings::IndexOf(std::string_view text) const {
   return -1;
 }
 
-std::string Ansi(std::u16string_view text) {
-  std::string bytes;
-  if (core::UnicodeToAnsi(text, bytes)) return bytes;
-  bytes.clear();
-  std::string one;
-  for (char16_t ch : text) {
-    if (core::IsAnsiChar(ch) && core::UnicodeToAnsi(std::u16string_view(&ch, 1), one))
-      bytes += one;
-    else
-      bytes += '?';
-  }
-  return bytes;
-}
+std::string Ansi(std::u16string_view text) { return FromUnicode(text, "?"); }
 
 }  // namespace ui

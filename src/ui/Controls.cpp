@@ -9,25 +9,9 @@
 #include "core/CodePage.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
+#include "ui/QtText.h"
 
 namespace ui {
-
-QString ToQt(std::string_view ansi) {
-  const std::u16string text = core::AnsiToUnicode(ansi);
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-std::string FromQt(const QString& text) {
-  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
-                                  static_cast<std::size_t>(text.size()));
-  std::string bytes;
-  if (core::UnicodeToAnsi(units, bytes)) return bytes;
-  bytes.clear();
-  std::string one;
-  for (char16_t ch : units)
-    if (core::IsAnsiChar(ch) && core::UnicodeToAnsi(std::u16string_view(&ch, 1), one)) bytes += one;
-  return bytes;
-}
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The controls the windows use, each a Qt widget made by the layout (a promoted widget of the
 // .ui file) with the properties and events the windows expect. Texts are bytes in the code
-// page; the conversion to and from Unicode happens here.
+// page, converted to and from Unicode at the widget (QtText.h).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -151,9 +151,5 @@ class TLabel : public QLabel, public TObject {
   std::string Caption() const;
   void SetCaption(std::string_view caption);
 };
-
-// Text conversions at the widget boundary.
-QString ToQt(std::string_view ansi);
-std::string FromQt(const QString& text);  // characters outside the code page are dropped
 
 }  // namespace ui

@@ -15,6 +15,7 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/Grids.h"
+#include "ui/QtText.h"
 
 namespace ui {
 

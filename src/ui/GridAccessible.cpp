@@ -4,8 +4,8 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "ui/Controls.h"
 #include "ui/Grids.h"
+#include "ui/QtText.h"
 
 namespace ui {
 

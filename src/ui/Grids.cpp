@@ -1,6 +1,5 @@
 #include "ui/Grids.h"
 
-#include <QAbstractTableModel>
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,80 +8,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/CodePage.h"
 #include "ui/Accessibility.h"
 #include "ui/GridAccessible.h"
+#include "ui/GridModel.h"
+#include "ui/QtText.h"
 
 namespace ui {
-
-namespace {
-
-QString ToQString(std::string_view bytes) {
-  const std::u16string text = core::AnsiToUnicode(bytes);
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// GridModel: the cells for Qt. It reads the store directly and learns of changes in batches.
-
-class GridModel : public QAbstractTableModel {
- public:
-  explicit GridModel(TStringGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
-
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : rows_;
-  }
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : cols_;
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
-    return ToQString(grid_->Cells(index.column(), index.row() + grid_->FixedRows()));
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return ToQString(grid_->Cells(section, 0));
-    return section + grid_->FixedRows();
-  }
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-  }
-
-  void Sync(bool structural, bool cells) {
-    const int rows = std::max(grid_->RowCount() - grid_->FixedRows(), 0);
-    const int cols = grid_->ColCount();
-    if (structural || cols != cols_) {
-      beginResetModel();
-      rows_ = rows;
-      cols_ = cols;
-      endResetModel();
-      return;
-    }
-    if (rows > rows_) {
-      beginInsertRows(QModelIndex(), rows_, rows - 1);
-      rows_ = rows;
-      endInsertRows();
-    } else if (rows < rows_) {
-      beginRemoveRows(QModelIndex(), rows, rows_ - 1);
-      rows_ = rows;
-      endRemoveRows();
-    }
-    if (cells) {
-      if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
-      emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
-    }
-  }
-
- private:
-  TStringGrid* grid_;
-  int rows_ = 0;
-  int cols_ = 0;
-};
-
-// ---------------------------------------------------------------------------------------------
-// TStringGrid
 
 TStringGrid::TStringGrid(QWidget* parent)
     : QAbstractScrollArea(parent),
@@ -569,7 +500,7 @@ void TStringGrid::paintEvent(QPaintEvent*) {
         const std::string_view text = Cells(c, row);
         if (!text.empty())
           painter.drawText(QRect(x + 2, y, std::max(w - 4, 0), h),
-                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQString(text));
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQt(text));
       }
       x += w + GridLineWidth();
     }

@@ -1,9 +1,9 @@
 #pragma once
 // The string grid: a table of byte-string cells (the ANSI code page) with one fixed header row,
-// whole-row selection and no editing in place. The cells live in a compact store of their own;
-// a Qt model exposes them to Qt's item views, an accessible table (GridAccessible.h) to screen
-// readers, and the widget paints only the rows in view, so a table of a million rows scrolls
-// and paints as fast as one of ten.
+// whole-row selection and no editing in place. The cells live in a compact store of their own
+// (core/CellStore.h); a Qt model (GridModel.h) exposes them to Qt's item views, an accessible
+// table (GridAccessible.h) to screen readers, and the widget paints only the rows in view, so a
+// table of a million rows scrolls and paints as fast as one of ten.
 #include <QAbstractScrollArea>
 #include <map>
 #include <memory>
@@ -129,7 +129,6 @@ class TStringGrid : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  friend class GridModel;
   friend class GridAccessible;
   static constexpr int kDefaultRowHeight = 24;
   static constexpr int kDefaultColWidth = 64;

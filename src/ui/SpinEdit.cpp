@@ -18,7 +18,7 @@
 #include "core/Convert.h"
 #include "core/FormatSettings.h"
 #include "ui/Accessibility.h"
-#include "ui/Controls.h"
+#include "ui/QtText.h"
 
 namespace ui {
 

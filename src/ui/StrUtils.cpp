@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "ui/Controls.h"
+#include "ui/QtText.h"
 
 namespace ui {
 

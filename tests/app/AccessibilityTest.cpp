@@ -23,6 +23,7 @@
 #include "ui/Accessibility.h"
 #include "ui/Controls.h"
 #include "ui/Grids.h"
+#include "ui/QtText.h"
 
 namespace {
 

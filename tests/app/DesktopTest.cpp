@@ -36,6 +36,7 @@
 #include "core/Errors.h"
 #include "ui/Application.h"
 #include "ui/Grids.h"
+#include "ui/QtText.h"
 
 namespace {
 

@@ -32,7 +32,6 @@ class TButton : public QPushButton, public TObject {
   void SetModalResult(int result);
   bool Cancel() const;
   void SetCancel(bool cancel);
-  bool Enabled() const { return isEnabled(); }
   void SetEnabled(bool enabled) { setEnabled(enabled); }
 
   // Presses the button as a click does, also while its form is hidden; nothing when disabled.
@@ -136,7 +135,6 @@ class TEdit : public QLineEdit, public TObject {
   std::string Text() const;
   void SetText(std::string_view text);
   int MaxLength() const { return maxLength(); }
-  void SetMaxLength(int length) { setMaxLength(length); }
 
   TNotifyEvent OnChange;
 };

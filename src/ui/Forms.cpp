@@ -147,10 +147,6 @@ TForm::~TForm() {
 std::string TForm::Caption() const { return FromQt(windowTitle()); }
 void TForm::SetCaption(std::string_view caption) { setWindowTitle(ToQt(caption)); }
 
-int TForm::Left() const { return frameGeometry().x(); }
-int TForm::Top() const { return frameGeometry().y(); }
-int TForm::Width() const { return frameGeometry().width(); }
-int TForm::Height() const { return frameGeometry().height(); }
 int TForm::ClientWidth() const { return width(); }
 int TForm::ClientHeight() const { return height(); }
 

@@ -60,11 +60,7 @@ class TForm : public QWidget, public TObject {
   std::string Caption() const;
   void SetCaption(std::string_view caption);
 
-  // Outer frame position and size, and the client area's size, in pixels.
-  int Left() const;
-  int Top() const;
-  int Width() const;
-  int Height() const;
+  // The client area's size, in pixels.
   int ClientWidth() const;
   int ClientHeight() const;
 

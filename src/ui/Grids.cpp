@@ -329,9 +329,18 @@ void TStringGrid::Stretch(int row) {
 // Events are made only while an assistive technology listens: making one makes the grid's
 // accessible interface, and a change of the rows drops the cells handed out.
 
+namespace {
+
+// The grid's accessible table; Qt makes it on the first request and keeps it.
+GridAccessible* AccessibleTable(TStringGrid* grid) {
+  return dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(grid));
+}
+
+}  // namespace
+
 void TStringGrid::TellCurrent() {
   if (!AssistiveTechnologyListens() || !hasFocus()) return;
-  auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(this));
+  GridAccessible* table = AccessibleTable(this);
   if (table == nullptr) return;
   QAccessibleEvent focus(this, QAccessible::Focus);
   focus.setChild(table->ChildIndex(row_, 0));
@@ -340,7 +349,7 @@ void TStringGrid::TellCurrent() {
 
 void TStringGrid::TellSelection(int row) {
   if (!AssistiveTechnologyListens()) return;
-  auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(this));
+  GridAccessible* table = AccessibleTable(this);
   if (table == nullptr) return;
   QAccessibleEvent within(this, QAccessible::SelectionWithin);
   TellAssistiveTechnology(&within);
@@ -357,7 +366,7 @@ void TStringGrid::TellChanges(bool structural, bool cells) {
   using Change = QAccessibleTableModelChangeEvent;
   const int rows = RowCount() - FixedRows();
   const int toldRows = told - FixedRows();
-  auto* table = dynamic_cast<GridAccessible*>(QAccessible::queryAccessibleInterface(this));
+  GridAccessible* table = AccessibleTable(this);
   if (table == nullptr) return;
   auto tell = [this, table](Change::ModelChangeType type, int first, int last) {
     Change change(this, type);

@@ -93,7 +93,6 @@ class TStringGrid : public QAbstractScrollArea {
   int RowHeights(int row) const;
   void SetRowHeights(int row, int px);
   int DefaultRowHeight() const { return kDefaultRowHeight; }
-  int DefaultColWidth() const { return kDefaultColWidth; }
   int GridLineWidth() const { return 1; }
 
   // The first scrollable row in view, and how many rows fit wholly below the header.

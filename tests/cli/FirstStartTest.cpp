@@ -33,22 +33,30 @@ class FirstStart : public cli::OnOwnDisplay {
     ASSERT_FALSE(xwininfo_.isEmpty()) << "xwininfo is missing (scripts/setup installs x11-utils)";
   }
 
-  // The titles of the program's top-level windows on the display, as xwininfo lists them.
+  // The titles of the program's top-level windows that are shown on the display, as xwininfo
+  // lists them. A window made but not yet shown (the main window, before its caption is set, is
+  // named after the program as the error box is) does not count.
   std::vector<std::string> Windows() const {
+    static const QRegularExpression window(R"re(^\s*(0x[0-9a-f]+) "(.*)": \("prokat" "prokat"\))re",
+                                           QRegularExpression::MultilineOption);
+    std::vector<std::string> titles;
+    for (auto it = window.globalMatch(XWinInfo({"-root", "-tree"})); it.hasNext();) {
+      const QRegularExpressionMatch match = it.next();
+      if (XWinInfo({"-id", match.captured(1)}).contains("Map State: IsViewable"))
+        titles.push_back(match.captured(2).toStdString());
+    }
+    return titles;
+  }
+
+  QString XWinInfo(const QStringList& arguments) const {
     QProcess list;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display_);
     env.insert("LC_ALL", "C.UTF-8");  // the titles as they are, not escaped
     list.setProcessEnvironment(env);
-    list.start(xwininfo_, {"-root", "-tree"});
+    list.start(xwininfo_, arguments);
     list.waitForFinished(10000);
-    static const QRegularExpression window(R"re(^\s*0x[0-9a-f]+ "(.*)": \("prokat" "prokat"\))re",
-                                           QRegularExpression::MultilineOption);
-    std::vector<std::string> titles;
-    for (auto it = window.globalMatch(QString::fromUtf8(list.readAllStandardOutput()));
-         it.hasNext();)
-      titles.push_back(it.next().captured(1).toStdString());
-    return titles;
+    return QString::fromUtf8(list.readAllStandardOutput());
   }
 
   // Waits until the program shows a window; the titles then.

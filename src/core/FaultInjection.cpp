@@ -8,6 +8,6 @@ namespace detail {
 std::atomic<FaultHook> faultHook{nullptr};
 }  // namespace detail
 
-void SetFaultHook(FaultHook hook) { detail::faultHook.store(hook, std::memory_order_relaxed); }
+void testing::SetFaultHook(FaultHook hook) { detail::faultHook.store(hook, std::memory_order_relaxed); }
 
 }  // namespace core

@@ -23,7 +23,9 @@ enum class SysCall {
 // Returns 0 to let the call proceed, or the errno value to fail it with.
 using FaultHook = int (*)(SysCall call);
 
+namespace testing {
 // nullptr removes the hook.
 void SetFaultHook(FaultHook hook);
+}  // namespace testing
 
 }  // namespace core

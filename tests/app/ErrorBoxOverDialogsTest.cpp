@@ -34,7 +34,7 @@ TEST(ErrorBoxOverDialogs, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenC
   ui::testing::OnNextModal([&](ui::TForm* f) {
     dialog = dynamic_cast<TTypeDialog*>(f);
     ASSERT_NE(dialog, nullptr);
-    core::SetFaultHook(
+    core::testing::SetFaultHook(
         [](core::SysCall call) { return call == core::SysCall::Write ? ENOSPC : 0; });
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -48,7 +48,7 @@ TEST(ErrorBoxOverDialogs, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenC
     QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
   });
   QTest::mouseClick(window.BtnTypes, Qt::LeftButton);
-  core::SetFaultHook(nullptr);
+  core::testing::SetFaultHook(nullptr);
   ui::testing::SetExeName("");
   Form1 = nullptr;
 

@@ -130,7 +130,7 @@ TEST(LoadInParts, AReadFailingInAPartIsReadAgainLineByLine) {
   const Loaded expected = Load(bytes, 1);
   readCalls = 0;
   failReadAt = 0;
-  core::SetFaultHook(&FailARead);
+  core::testing::SetFaultHook(&FailARead);
   Load(bytes, 3);
   const int reads = readCalls.load();
   for (int at = 1; at <= reads; ++at) {
@@ -144,7 +144,7 @@ TEST(LoadInParts, AReadFailingInAPartIsReadAgainLineByLine) {
   // Every read failing: the line-by-line load reports it, with the table still empty.
   failReadAt = -1;
   const Loaded failed = Load(bytes, 3);
-  core::SetFaultHook(nullptr);
+  core::testing::SetFaultHook(nullptr);
   EXPECT_EQ(failed.errors, std::vector<std::string>{"I/O error 1117."});
   EXPECT_EQ(failed.rows.size(), 2u);
 }

@@ -283,9 +283,9 @@ TEST(MainWindowLoad, AfterAFailurePartWayTheSaveKeepsTheRegisterAndShowsTheFailu
     WriteFileBytes("data.txt", file);
     CapturedErrors errors;
     reads = 0;
-    core::SetFaultHook(c.hook);
+    core::testing::SetFaultHook(c.hook);
     MainWindow w;
-    core::SetFaultHook(nullptr);
+    core::testing::SetFaultHook(nullptr);
     EXPECT_EQ(errors.Texts, std::vector<std::string>{c.shown});
     errors.Texts.clear();
     const Rows loaded = w.Rentals();
@@ -327,9 +327,9 @@ TEST(MainWindowSave, FailuresLeaveTheOldFileAndTheTableAsTheyWere) {
       {"full disk",
        [] {
          failWritesWith = ENOSPC;
-         core::SetFaultHook(FailWrites);
+         core::testing::SetFaultHook(FailWrites);
        },
-       [] { core::SetFaultHook(nullptr); }, "I/O error 112."},
+       [] { core::testing::SetFaultHook(nullptr); }, "I/O error 112."},
       {"held by another process", [] {},  // arranged below, since it needs the release
        [] {}, "I/O error 32."},
   };

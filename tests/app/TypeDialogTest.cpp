@@ -103,7 +103,7 @@ class TypeListDialog : public ::testing::Test {
  protected:
   void TearDown() override {
     ui::testing::ClearModalHooks();
-    core::SetFaultHook(nullptr);
+    core::testing::SetFaultHook(nullptr);
   }
   Errors errors;
 };
@@ -505,10 +505,10 @@ TEST_F(TypeListDialog, AFailedReadKeepsTheNamesReadBeforeIt) {
   WriteFileBytes("types.txt", file);
   static int reads;
   reads = 0;
-  core::SetFaultHook(
+  core::testing::SetFaultHook(
       [](core::SysCall call) { return call == core::SysCall::Read && ++reads == 2 ? EIO : 0; });
   TTypeDialog d(nullptr);
-  core::SetFaultHook(nullptr);
+  core::testing::SetFaultHook(nullptr);
   EXPECT_EQ(errors.Texts, Names{"I/O error 1117."});
   const Names names = Items(d);
   ASSERT_GT(names.size(), 2u);
@@ -528,13 +528,13 @@ TEST_F(TypeListDialog, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
       {"read-only file", [] { chmod("types.txt", 0444); }, "File access denied."},
       {"disk full while writing",
        [] {
-         core::SetFaultHook(
+         core::testing::SetFaultHook(
              [](core::SysCall call) { return call == core::SysCall::Write ? ENOSPC : 0; });
        },
        "I/O error 112."},
       {"disk full while closing",
        [] {
-         core::SetFaultHook(
+         core::testing::SetFaultHook(
              [](core::SysCall call) { return call == core::SysCall::Fsync ? ENOSPC : 0; });
        },
        "I/O error 112."},
@@ -562,7 +562,7 @@ TEST_F(TypeListDialog, AFailedSaveLeavesTheOldFileAndTheDialogCloses) {
       Click(t.BtnOK);
       closedAfterTheBox = errors.Texts.size() == 1 && t.ModalResult() == ui::mrOk;
     });
-    core::SetFaultHook(nullptr);
+    core::testing::SetFaultHook(nullptr);
     if (held >= 0) close(held);
     held = -1;
     EXPECT_EQ(result, ui::mrOk);
@@ -657,11 +657,11 @@ TEST_F(TypesCommand, AfterAFailedReadingTheSaveKeepsTheFileShowsTheFailureAndThe
       {"the second read fails",
        [] {
          reads = 0;
-         core::SetFaultHook([](core::SysCall call) {
+         core::testing::SetFaultHook([](core::SysCall call) {
            return call == core::SysCall::Read && ++reads == 2 ? EIO : 0;
          });
        },
-       [] { core::SetFaultHook(nullptr); }, "I/O error 1117."},
+       [] { core::testing::SetFaultHook(nullptr); }, "I/O error 1117."},
       {"another program writes it, and lets it go before the save",
        [] {
          held = open("types.txt", O_RDWR);

@@ -464,7 +464,7 @@ TEST(CellStore, AppendRowsFailingInAPartLeavesTheStoreAsItWas) {
   // How many reads the append makes.
   readCalls = 0;
   failReadAt = 0;
-  SetFaultHook(&FailARead);
+  testing::SetFaultHook(&FailARead);
   {
     Filled probe(2);
     ASSERT_TRUE(probe.store.AppendRows(split));
@@ -488,7 +488,7 @@ TEST(CellStore, AppendRowsFailingInAPartLeavesTheStoreAsItWas) {
     ASSERT_TRUE(g.store.AppendRows(split));
     EXPECT_EQ(Contents(g.store), expected);
   }
-  SetFaultHook(nullptr);
+  testing::SetFaultHook(nullptr);
   f.Close();
 }
 

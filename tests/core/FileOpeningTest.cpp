@@ -147,7 +147,7 @@ TEST(FileOpening, OnlyPlainFilesAreReadOrReplaced) {
       fs::remove("pipe");
       swap = nullptr;
       c.setUp();
-      SetFaultHook([](SysCall call) {
+      testing::SetFaultHook([](SysCall call) {
         if (call == SysCall::Open && swap) std::exchange(swap, nullptr)();
         return 0;
       });
@@ -155,7 +155,7 @@ TEST(FileOpening, OnlyPlainFilesAreReadOrReplaced) {
       const auto before = Entries();
       TextFile f(c.name);
       const IoFailure failure = InOutErrorOf([&] { forWriting ? f.Rewrite() : f.Reset(); });
-      SetFaultHook(nullptr);
+      testing::SetFaultHook(nullptr);
       EXPECT_EQ(failure.code, 5);
       EXPECT_EQ(failure.message, "File access denied");
       EXPECT_FALSE(f.IsOpen());

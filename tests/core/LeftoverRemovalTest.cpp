@@ -39,7 +39,7 @@ class LeftoverRemoval : public ::testing::Test {
     live = std::to_string(liveChild);
   }
   void TearDown() override {
-    SetFaultHook(nullptr);
+    testing::SetFaultHook(nullptr);
     close(quit[1]);
     waitpid(liveChild, nullptr, 0);
   }
@@ -112,9 +112,9 @@ TEST_F(LeftoverRemoval, ThoseOfTheReplacedFileGoInItsFolderAndAFailedRemovalFail
   WriteFileBytes("real/data.txt", "old\r\n");
   WriteFileBytes(("real/" + Temp(dead, 0)).c_str(), "old\r\n");
   WriteFileBytes(Temp(dead, 1).c_str(), "old\r\n");  // beside the link: no save's
-  SetFaultHook([](SysCall call) { return call == SysCall::Unlink ? EPERM : 0; });
+  testing::SetFaultHook([](SysCall call) { return call == SysCall::Unlink ? EPERM : 0; });
   WriteLines("data.txt", {"new"});  // the removal fails: the save goes through all the same
-  SetFaultHook(nullptr);
+  testing::SetFaultHook(nullptr);
   EXPECT_EQ(ReadFileBytes("data.txt"), "new\r\n");
   EXPECT_EQ(Entries("real"), (std::set<std::string>{"data.txt", Temp(dead, 0)}));
   WriteLines("data.txt", {"newer"});

@@ -228,7 +228,7 @@ TEST(LineSplit, AFailedReadLeavesTheFileUnsplitOrFailsThePartThatMetIt) {
   // How many reads a split and a reading of all its parts make.
   readCalls = 0;
   failReadAt = 0;
-  SetFaultHook(&FailARead);
+  testing::SetFaultHook(&FailARead);
   Cells cells;
   bool failed;
   ASSERT_TRUE(ReadSplit("lines.txt", 5, 4, cells, failed, false));
@@ -245,7 +245,7 @@ TEST(LineSplit, AFailedReadLeavesTheFileUnsplitOrFailsThePartThatMetIt) {
   }
   failReadAt = -1;
   EXPECT_FALSE(ReadSplit("lines.txt", 5, 4, cells, failed, false));
-  SetFaultHook(nullptr);
+  testing::SetFaultHook(nullptr);
 }
 
 }  // namespace

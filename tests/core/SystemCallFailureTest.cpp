@@ -23,12 +23,12 @@ int FailChosenCall(SysCall call) {
 
 class SystemCallFailure : public ::testing::Test {
  protected:
-  void TearDown() override { SetFaultHook(nullptr); }
+  void TearDown() override { testing::SetFaultHook(nullptr); }
   static void Inject(SysCall call, int err, int skip = 0) {
     failCall = call;
     failErrno = err;
     failSkip = skip;
-    SetFaultHook(&FailChosenCall);
+    testing::SetFaultHook(&FailChosenCall);
   }
 };
 
@@ -59,7 +59,7 @@ TEST_F(SystemCallFailure, AFailureAtAnyStepOfASaveKeepsTheOldFile) {
       for (int i = 0; i < 100000; ++i) f.WriteLn("19.06.2015 15:44:26");
       f.Close();
     });
-    SetFaultHook(nullptr);
+    testing::SetFaultHook(nullptr);
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.message, InOutErrorMessage(c.code));
     EXPECT_FALSE(f.IsOpen());
@@ -76,7 +76,7 @@ TEST_F(SystemCallFailure, AReadFailureReleasesTheFile) {
   f.Reset();
   Inject(SysCall::Read, EIO);
   const IoFailure failure = InOutErrorOf([&] { f.ReadLn(); });
-  SetFaultHook(nullptr);
+  testing::SetFaultHook(nullptr);
   EXPECT_EQ(failure.code, 1117);
   EXPECT_EQ(failure.message, "I/O error 1117");
   EXPECT_FALSE(f.IsOpen());

@@ -33,10 +33,10 @@ void Arm(int at, int err) {
   failAt = at;
   failWith = err;
   callsSeen.clear();
-  core::SetFaultHook(&CountAndFail);
+  core::testing::SetFaultHook(&CountAndFail);
 }
 
-void Disarm() { core::SetFaultHook(nullptr); }
+void Disarm() { core::testing::SetFaultHook(nullptr); }
 
 const char* CallName(SysCall call) {
   static const char* const kNames[] = {"open",  "read", "write",  "fsync",    "rename", "close",

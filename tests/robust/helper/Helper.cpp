@@ -69,7 +69,7 @@ std::uint64_t SavedHash(const TForm1& w) {
 // it syncs the temporary file.
 int PauseBeforeTheSync(core::SysCall call) {
   if (call != core::SysCall::Fsync) return 0;
-  core::SetFaultHook(nullptr);
+  core::testing::SetFaultHook(nullptr);
   Say("writing");
   char go;
   while (::read(0, &go, 1) == 1 && go != '\n') {
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     for (long i = 0; count == 0 || i < count; ++i) Report([] { Form1->BtnSave->Click(); });
   } else if (mode == "pause") {
     if (Form1->Table->RowCount() > 2) Form1->Table->SetCells(4, 2, "paused");
-    core::SetFaultHook(PauseBeforeTheSync);
+    core::testing::SetFaultHook(PauseBeforeTheSync);
     Report([] { Form1->BtnSave->Click(); });
   } else if (mode == "loadsave") {
     for (long i = 0; i < count; ++i) {

@@ -8,6 +8,8 @@ namespace detail {
 std::atomic<FaultHook> faultHook{nullptr};
 }  // namespace detail
 
-void testing::SetFaultHook(FaultHook hook) { detail::faultHook.store(hook, std::memory_order_relaxed); }
+void testing::SetFaultHook(FaultHook hook) {
+  detail::faultHook.store(hook, std::memory_order_relaxed);
+}
 
 }  // namespace core

@@ -1,14 +1,14 @@
 #include "common/TestMain.h"
 
-#include "common/TestEnvironment.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+
+#include "common/TestEnvironment.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 #include "ui/SpinEdit.h"
+#include "ui/UiTestForm.h"
 
 namespace {
 
@@ -21,12 +22,7 @@ class SpinForm : public ui::TForm {
     setProperty("fontName", "MS Sans Serif");
     setProperty("fontHeight", 16);
     resize(320, 120);
-    Spin = new ui::TSpinEdit(this);
-    Spin->setGeometry(10, 10, 185, 30);
-    Spin->setProperty("minValue", 1);
-    Spin->setProperty("maxValue", 1000000);
-    Spin->setProperty("increment", 1);
-    Spin->setProperty("value", 10);
+    Spin = AddEditorSpin(this, 10, 10);
     Other = new ui::TEdit(this);
     Other->setGeometry(10, 60, 120, 28);
     Loaded();

@@ -8,6 +8,7 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
+#include "ui/SpinEdit.h"
 
 class TTestForm : public ui::TForm {
  public:
@@ -85,3 +86,14 @@ class RealErrorBox {
  private:
   std::function<void(ui::TObject*, const std::string&)> previous_;
 };
+
+// A spin edit set as the record editor's layout sets one: 1 to 1000000, step 1, value 10.
+inline ui::TSpinEdit* AddEditorSpin(ui::TForm* form, int left, int top) {
+  auto* spin = new ui::TSpinEdit(form);
+  spin->setGeometry(left, top, 185, 30);
+  spin->setProperty("minValue", 1);
+  spin->setProperty("maxValue", 1000000);
+  spin->setProperty("increment", 1);
+  spin->setProperty("value", 10);
+  return spin;
+}

@@ -19,6 +19,7 @@
 #include "ui/DateTimePicker.h"
 #include "ui/Forms.h"
 #include "ui/SpinEdit.h"
+#include "ui/UiTestForm.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ class InputForm : public ui::TForm {
     setProperty("fontName", "MS Sans Serif");
     setProperty("fontHeight", 16);
     resize(420, 200);
-    Spin = new ui::TSpinEdit(this);
-    Spin->setGeometry(10, 10, 185, 30);
-    Spin->setProperty("minValue", 1);
-    Spin->setProperty("maxValue", 1000000);
-    Spin->setProperty("increment", 1);
-    Spin->setProperty("value", 10);
+    Spin = AddEditorSpin(this, 10, 10);
     Combo = new ui::TComboBox(this);
     Combo->setGeometry(10, 50, 185, 28);
     for (const char* item : {"A", "B", "C"}) Combo->Items().Add(item);

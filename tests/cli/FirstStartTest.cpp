@@ -34,16 +34,20 @@ class FirstStart : public cli::OnOwnDisplay {
   }
 
   // The titles of the program's top-level windows that are shown on the display, as xwininfo
-  // lists them. A window made but not yet shown (the main window, before its caption is set, is
-  // named after the program as the error box is) does not count.
+  // lists them. A window made but not yet shown does not count: the main window is made named
+  // after the program, as the error box is, and gets its caption just before it is shown. So the
+  // title is read again once the window is seen shown; the tree's may be from before.
   std::vector<std::string> Windows() const {
     static const QRegularExpression window(R"re(^\s*(0x[0-9a-f]+) "(.*)": \("prokat" "prokat"\))re",
                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression title(R"re(^xwininfo: Window id: 0x[0-9a-f]+ "(.*)"$)re",
+                                          QRegularExpression::MultilineOption);
     std::vector<std::string> titles;
     for (auto it = window.globalMatch(XWinInfo({"-root", "-tree"})); it.hasNext();) {
-      const QRegularExpressionMatch match = it.next();
-      if (XWinInfo({"-id", match.captured(1)}).contains("Map State: IsViewable"))
-        titles.push_back(match.captured(2).toStdString());
+      const QString id = it.next().captured(1);
+      if (!XWinInfo({"-id", id}).contains("Map State: IsViewable")) continue;
+      const QRegularExpressionMatch now = title.match(XWinInfo({"-id", id}));
+      if (now.hasMatch()) titles.push_back(now.captured(1).toStdString());
     }
     return titles;
   }

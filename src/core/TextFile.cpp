@@ -187,8 +187,7 @@ struct TextFile::Impl {
   }
 
   // Reading: the bytes in the buffer are followed by a LF and zeros (kPadding), which end every
-  // search for a line break there.
-  // Then the masks of the line breaks, up to that LF.
+  // search for a line break there; then the masks of the line breaks, up to that LF.
   void MarkEnd() {
     buffer[c.end] = '\n';
     std::memset(buffer.get() + c.end + 1, 0, kPadding - 1);

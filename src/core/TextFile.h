@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ByteMask.h"  // kCtrlZ
 #include "core/CopyBytes.h"
 #include "core/FileSizes.h"  // testing::SetFileSizes
 #include "core/LineSplit.h"
@@ -48,7 +49,7 @@ class TextFile {
   void Rewrite();
   // True when no byte is left or the next byte is Ctrl-Z (byte 26).
   bool Eof() {
-    if (cursor_.reading && cursor_.pos < cursor_.end && cursor_.base[cursor_.pos] != 26)
+    if (cursor_.reading && cursor_.pos < cursor_.end && cursor_.base[cursor_.pos] != kCtrlZ)
       return false;
     return EofSlowly();
   }

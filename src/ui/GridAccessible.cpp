@@ -84,11 +84,7 @@ class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterfa
   }
 
   // QAccessibleTableCellInterface
-  bool isSelected() const override {
-    if (!isValid()) return false;
-    const TGridRect highlight = grid_->Selection();
-    return row_ >= highlight.Top && row_ <= highlight.Bottom;
-  }
+  bool isSelected() const override { return isValid() && grid_->Highlighted(row_); }
   QList<QAccessibleInterface*> columnHeaderCells() const override {
     auto* table = dynamic_cast<GridAccessible*>(parent());
     if (table == nullptr) return {};
@@ -231,9 +227,7 @@ QList<QAccessibleInterface*> GridAccessible::selectedCells() const {
 }
 
 bool GridAccessible::isRowSelected(int row) const {
-  const TGridRect highlight = Grid()->Selection();
-  const int gridRow = row + Grid()->FixedRows();
-  return gridRow >= highlight.Top && gridRow <= highlight.Bottom;
+  return Grid()->Highlighted(row + Grid()->FixedRows());
 }
 
 bool GridAccessible::selectRow(int row) {

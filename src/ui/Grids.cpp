@@ -219,20 +219,16 @@ QRect TStringGrid::CellPlace(int col, int row) const {
   return {ColX(col) - horizontalScrollBar()->value(), y, colWidths_[col], RowHeights(row)};
 }
 
-bool TStringGrid::CellInView(int col, int row) const {
-  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return false;
-  if (row >= FixedRows() && row < topRow_) return false;
-  const QRect place = CellPlace(col, row);
-  return place.top() < viewport()->height() && place.right() >= 0 &&
-         place.left() < viewport()->width();
-}
-
 QRect TStringGrid::CellRect(int col, int row) const {
-  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return {};
-  if (row >= FixedRows() && row < topRow_) return {};
-  const QRect place = CellPlace(col, row);
+  const QRect place = CellPlace(col, row);             // empty for a cell that is not there
+  if (row >= FixedRows() && row < topRow_) return {};  // scrolled up behind the header
   if (place.top() >= viewport()->height()) return {};
   return place;
+}
+
+bool TStringGrid::CellInView(int col, int row) const {
+  const QRect rect = CellRect(col, row);
+  return rect != QRect() && rect.right() >= 0 && rect.left() < viewport()->width();
 }
 
 int TStringGrid::RowAt(int y) const {
@@ -494,7 +490,7 @@ void TStringGrid::paintEvent(QPaintEvent*) {
   auto paintRow = [&](int row, int y) {
     const int h = RowHeights(row);
     const bool fixed = row < FixedRows();
-    const bool selected = !fixed && row >= selTop_ && row <= selBottom_;
+    const bool selected = !fixed && Highlighted(row);
     const QColor back = fixed      ? pal.color(QPalette::Button)
                         : selected ? pal.color(QPalette::Highlight)
                                    : pal.color(QPalette::Base);

@@ -73,6 +73,7 @@ class TStringGrid : public QAbstractScrollArea {
   int Row() const { return row_; }
   void SetRow(int row);         // also makes it the whole highlight and scrolls it into view
   TGridRect Selection() const;  // the highlighted rows, all columns
+  bool Highlighted(int row) const { return row >= selTop_ && row <= selBottom_; }
 
   std::vector<std::string> Rows(int row) const;
   // Assigns a whole row: cells[k] into column k; columns past cells.size() become empty.
@@ -128,7 +129,6 @@ class TStringGrid : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  friend class GridAccessible;
   static constexpr int kDefaultRowHeight = 24;
   static constexpr int kDefaultColWidth = 64;
 

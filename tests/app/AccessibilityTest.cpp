@@ -19,31 +19,38 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "common/CodePageText.h"
 #include "common/TestMain.h"
 #include "ui/Accessibility.h"
 #include "ui/Controls.h"
 #include "ui/Grids.h"
-#include "ui/QtText.h"
 
 namespace {
 
-std::string Cp1251(const char* utf8) { return ui::FromQt(QString::fromUtf8(utf8)); }
+using Rows = std::vector<std::vector<std::string>>;
 
-// Three rentals, five lines each, in the code page; and the types.
+// The spacer row and the three rentals, as a reader reads them.
+const std::vector<std::string> kSpacer(5, "");
+const std::vector<std::string> kIvanov = {"19.06.2015 15:44:26", "3", "150", "Лыжи",
+                                          "Иванов Иван Иванович"};
+const std::vector<std::string> kPetrova = {"18.06.2015", "12", "1000", "Коньки",
+                                           "Петрова Анна Сергеевна"};
+const std::vector<std::string> kSidorov = {"20.06.2015 9:05:03", "1", "50", "Сноуборд",
+                                           "Сидоров Пётр Алексеевич"};
+
+// The three rentals, five lines each, in the code page.
 std::string DataFile() {
   std::string bytes;
-  for (const char* line : {"19.06.2015 15:44:26", "3", "150", "Лыжи", "Иванов Иван Иванович",  //
-                           "18.06.2015", "12", "1000", "Коньки", "Петрова Анна Сергеевна",     //
-                           "20.06.2015 9:05:03", "1", "50", "Сноуборд", "Сидоров Пётр Алексеевич"})
-    bytes += Cp1251(line) + "\r\n";
+  for (const std::vector<std::string>& rental : Rows{kIvanov, kPetrova, kSidorov})
+    for (const std::string& cell : rental) bytes += Cp(cell) + "\r\n";
   return bytes;
 }
 
 QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
 
 // The table's texts as a reader gets them: every row, cell by cell.
-std::vector<std::vector<std::string>> Texts(QAccessibleTableInterface* table) {
-  std::vector<std::vector<std::string>> rows;
+Rows Texts(QAccessibleTableInterface* table) {
+  Rows rows;
   for (int r = 0; r < table->rowCount(); ++r) {
     std::vector<std::string> row;
     for (int c = 0; c < table->columnCount(); ++c)
@@ -52,8 +59,6 @@ std::vector<std::vector<std::string>> Texts(QAccessibleTableInterface* table) {
   }
   return rows;
 }
-
-using Rows = std::vector<std::vector<std::string>>;
 
 // Whether the events heard hold each of these, in this order.
 testing::AssertionResult Has(const std::vector<std::string>& heard,
@@ -69,13 +74,6 @@ testing::AssertionResult Has(const std::vector<std::string>& heard,
   }
   return testing::AssertionSuccess();
 }
-const std::vector<std::string> kSpacer(5, "");
-const std::vector<std::string> kIvanov = {"19.06.2015 15:44:26", "3", "150", "Лыжи",
-                                          "Иванов Иван Иванович"};
-const std::vector<std::string> kPetrova = {"18.06.2015", "12", "1000", "Коньки",
-                                           "Петрова Анна Сергеевна"};
-const std::vector<std::string> kSidorov = {"20.06.2015 9:05:03", "1", "50", "Сноуборд",
-                                           "Сидоров Пётр Алексеевич"};
 
 // The main window, shown and active, over the three rentals; the events the layer tells while
 // an assistive technology listens, caught as a reader would receive them.
@@ -83,7 +81,7 @@ class AccessibleMainWindow : public testing::Test {
  protected:
   void SetUp() override {
     WriteFileBytes("data.txt", DataFile());
-    WriteFileBytes("types.txt", Cp1251("Лыжи\r\nКоньки\r\nСноуборд\r\n"));
+    WriteFileBytes("types.txt", Cp("Лыжи\r\nКоньки\r\nСноуборд\r\n"));
     window_ = std::make_unique<TForm1>(nullptr);
     Form1 = window_.get();
     window_->Show();
@@ -141,7 +139,7 @@ class AccessibleMainWindow : public testing::Test {
   void ConfirmEditorWithName(const char* name) {
     ui::testing::OnNextModal([name](ui::TForm* f) {
       auto* editor = dynamic_cast<TAddRowDialog*>(f);
-      editor->EditName->SetText(Cp1251(name));
+      editor->EditName->SetText(Cp(name));
       editor->BtnOK->Click();
     });
   }

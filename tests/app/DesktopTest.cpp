@@ -32,11 +32,11 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "common/CodePageText.h"
 #include "common/TestMain.h"
 #include "core/Errors.h"
 #include "ui/Application.h"
 #include "ui/Grids.h"
-#include "ui/QtText.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ TEST(AccessibleNames, EveryControlIsAnnouncedByItsCaptionOrItsLabel) {
 
 TEST(AccessibleNames, ACaptionChangedByCodeIsWhatIsAnnounced) {
   Windows w;
-  w.main->BtnSave->SetCaption(ui::FromQt(QString::fromUtf8("Сохранено")));
+  w.main->BtnSave->SetCaption(Cp("Сохранено"));
   EXPECT_EQ(NameOf(w.main->BtnSave).toStdString(), "Сохранено");
 }
 

@@ -248,7 +248,6 @@ TEST(MainWindowLoad, FailuresShowTheBoxAndLeaveAnEmptyUsableTable) {
       errors.Texts.clear();
       EXPECT_EQ(w->Table->RowCount(), 2) << c.what;
     }
-    chmod("data.txt", 0644);
   }
   ui::testing::SetExeName("");
 }

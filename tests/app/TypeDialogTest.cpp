@@ -26,29 +26,13 @@
 #include "common/TestMain.h"
 #include "core/FaultInjection.h"
 #include "ui/Application.h"
+#include "ui/UiTestForm.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
 std::string Placeholder() { return Cp(u"Новый тип"); }
-
-// Collects what the error box would show while it lives.
-class Errors {
- public:
-  Errors() {
-    ui::Application->OnException = [this](ui::TObject* sender, const std::string& message) {
-      Texts.push_back(ui::ErrorBoxText(message));
-      Senders.push_back(sender);
-    };
-  }
-  ~Errors() { ui::Application->OnException = nullptr; }
-  Errors(const Errors&) = delete;
-  Errors& operator=(const Errors&) = delete;
-
-  std::vector<std::string> Texts;
-  std::vector<ui::TObject*> Senders;
-};
 
 Names Items(const TTypeDialog& d) {
   Names names;
@@ -105,7 +89,7 @@ class TypeListDialog : public ::testing::Test {
     ui::testing::ClearModalHooks();
     core::testing::SetFaultHook(nullptr);
   }
-  Errors errors;
+  CapturedErrors errors;
 };
 
 // A dialog shown plainly, for the tests of what the controls do to the list.

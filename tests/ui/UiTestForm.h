@@ -52,8 +52,8 @@ class TTestForm : public ui::TForm {
 };
 
 // Captures what the error box would show, instead of showing it, while it lives. (Outside such
-// a capture the test programs fail the test on any error, see Setup.cpp, so that no box waits
-// for a click that never comes.)
+// a capture the test programs fail the test on any error, see common/WindowSetup.cpp, so that
+// no box waits for a click that never comes.)
 class CapturedErrors {
  public:
   CapturedErrors() : previous_(ui::Application->OnException) {

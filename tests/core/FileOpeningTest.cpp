@@ -3,18 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "common/FileKinds.h"
 #include "core/FaultInjection.h"
 #include "core/TextFileHelpers.h"
 
@@ -77,28 +75,6 @@ TEST(FileOpening, OpeningFailuresCarryTheirCodesAndMessages) {
       EXPECT_EQ(ReadFileBytes("data.txt"), content);
     }
   }
-}
-
-// A socket named name, left behind in the folder as a program that ended leaves one.
-void MakeSocket(const char* name) {
-  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(s, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  close(s);
-}
-
-// What kind of thing a name is, without following a symbolic link, and where a link points.
-std::string KindOf(const char* name) {
-  struct stat st;
-  if (lstat(name, &st) != 0) return "missing";
-  if (S_ISLNK(st.st_mode)) return "link to " + fs::read_symlink(name).string();
-  if (S_ISFIFO(st.st_mode)) return "pipe";
-  if (S_ISSOCK(st.st_mode)) return "socket";
-  if (S_ISREG(st.st_mode)) return "file";
-  return "other";
 }
 
 // A pipe, a socket or a device as the file, directly or through a symbolic link, and also when

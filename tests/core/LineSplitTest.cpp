@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,10 +19,6 @@ namespace core {
 namespace {
 
 using Cells = std::vector<std::string>;
-
-void WriteBytes(const char* name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // The rows as the loader reads them line by line: the end asked for before each group only.
 Cells ReadGroups(const char* name, int group) {
@@ -95,7 +90,7 @@ TEST(LineSplit, PartsReadTheRowsOfTheLineByLineReading) {
       for (int parts : {2, 3, 7, kMaxParts}) {
         SCOPED_TRACE(std::string(c.what) + ", group " + std::to_string(group) + ", parts " +
                      std::to_string(parts));
-        WriteBytes("lines.txt", c.bytes);
+        WriteFileBytes("lines.txt", c.bytes);
         Cells cells;
         bool failed;
         ASSERT_TRUE(ReadSplit("lines.txt", group, parts, cells, failed));
@@ -126,7 +121,7 @@ TEST(LineSplit, FilesThatTheReadingTreatsSpeciallyAreNotSplit) {
   for (const auto& c : cases)
     for (int parts : {2, 5}) {
       SCOPED_TRACE(std::string(c.what) + ", parts " + std::to_string(parts));
-      WriteBytes("lines.txt", c.bytes);
+      WriteFileBytes("lines.txt", c.bytes);
       Cells cells;
       bool failed;
       EXPECT_EQ(ReadSplit("lines.txt", 5, parts, cells, failed), c.split);
@@ -150,7 +145,7 @@ TEST(LineSplit, RandomFilesReadAsLineByLine) {
     const int group = 1 + static_cast<int>(random() % 6);
     const int parts = 2 + static_cast<int>(random() % (kMaxParts - 1));
     SCOPED_TRACE("round " + std::to_string(round));
-    WriteBytes("lines.txt", bytes);
+    WriteFileBytes("lines.txt", bytes);
     Cells cells;
     bool failed;
     const bool split = ReadSplit("lines.txt", group, parts, cells, failed);
@@ -167,7 +162,7 @@ TEST(LineSplit, ALineLongerThanTheLimitFailsThePartThatReadsIt) {
     for (const char* end : {"\r\n", ""}) {
       SCOPED_TRACE(std::to_string(length) + (*end ? " with CR LF" : " at the end"));
       const std::string bytes = "a\r\nb\r\n" + std::string(length, 'z') + end;
-      WriteBytes("lines.txt", bytes);
+      WriteFileBytes("lines.txt", bytes);
       Cells cells;
       bool failed;
       ASSERT_TRUE(ReadSplit("lines.txt", 1, 3, cells, failed));
@@ -195,7 +190,7 @@ TEST(LineSplit, RandomFilesReadInSmallPiecesWithAShortLimitAsLineByLine) {
     const int group = 1 + static_cast<int>(random() % 6);
     const int parts = 2 + static_cast<int>(random() % (kMaxParts - 1));
     SCOPED_TRACE("round " + std::to_string(round));
-    WriteBytes("lines.txt", bytes);
+    WriteFileBytes("lines.txt", bytes);
     testing::SetFileSizes({.piece = piece, .maxLine = maxLine});
     Cells cells;
     bool failed;
@@ -224,7 +219,7 @@ int FailARead(SysCall call) {
 TEST(LineSplit, AFailedReadLeavesTheFileUnsplitOrFailsThePartThatMetIt) {
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
-  WriteBytes("lines.txt", bytes);
+  WriteFileBytes("lines.txt", bytes);
   // How many reads a split and a reading of all its parts make.
   readCalls = 0;
   failReadAt = 0;

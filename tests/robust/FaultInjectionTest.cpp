@@ -263,7 +263,6 @@ TEST_F(FailingCalls, EveryFailingCallOfTheTypeReadingKeepsTheFileFromTheSave) {
     ASSERT_TRUE(errors.Texts.empty());
   }
   const std::vector<SysCall> calls = callsSeen;  // Arm starts a fresh record
-  int refused = 0;
   const int injected = EveryReadingCallFails(calls, [&](int at, int err, const char* text) {
     Arm(at, err);
     TTypeDialog d(nullptr);
@@ -276,11 +275,10 @@ TEST_F(FailingCalls, EveryFailingCallOfTheTypeReadingKeepsTheFileFromTheSave) {
     EXPECT_EQ(d.ModalResult(), ui::mrOk);  // the dialog closes as after any failed save
     EXPECT_EQ(ReadFileBytes("types.txt"), names);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"types.txt"});
-    ++refused;
   });
   RecordProperty("injections", injected);
-  std::printf("reading types.txt: %d failing calls injected, %d saves after them refused\n",
-              injected, refused);
+  std::printf("reading types.txt: %d failing calls injected, the save after each refused\n",
+              injected);
 }
 
 // Loading that fails at any one of its calls: the error box names the code, the rentals read
@@ -299,7 +297,6 @@ TEST_F(FailingCalls, EveryFailingCallOfTheDataLoadKeepsWhatWasReadAndLocksNothin
     ASSERT_EQ(all.size(), 300u);
   }
   const std::vector<SysCall> calls = callsSeen;  // Arm starts a fresh record
-  int refused = 0;
   const int injected = EveryReadingCallFails(calls, [&](int at, int err, const char* text) {
     Arm(at, err);
     TForm1 w(nullptr);
@@ -328,7 +325,6 @@ TEST_F(FailingCalls, EveryFailingCallOfTheDataLoadKeepsWhatWasReadAndLocksNothin
     EXPECT_EQ(ReadFileBytes("data.txt"), file);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.txt"});
     EXPECT_EQ(Rentals(w), before);
-    ++refused;
     // Nothing is left locked: another window's save goes through at once.
     errors.Texts.clear();
     TForm1 again(nullptr);
@@ -338,8 +334,8 @@ TEST_F(FailingCalls, EveryFailingCallOfTheDataLoadKeepsWhatWasReadAndLocksNothin
     WriteFileBytes("data.txt", file);
   });
   RecordProperty("injections", injected);
-  std::printf("loading data.txt: %d failing calls injected, %d saves after them refused\n",
-              injected, refused);
+  std::printf("loading data.txt: %d failing calls injected, the save after each refused\n",
+              injected);
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 // and nothing in the folder changes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QTest>
@@ -22,6 +20,7 @@
 #include "Support.h"
 #include "Unit2.h"
 #include "Unit4.h"
+#include "common/FileKinds.h"
 #include "common/TestMain.h"
 #include "ui/Forms.h"
 #include "ui/UiTestForm.h"
@@ -30,18 +29,6 @@ namespace robust {
 namespace {
 
 using namespace std::chrono_literals;
-
-// What kind of thing a name is, without following a symbolic link, and where a link points.
-std::string KindOf(const char* name) {
-  struct stat st;
-  if (::lstat(name, &st) != 0) return "missing";
-  if (S_ISLNK(st.st_mode)) return "link to " + std::filesystem::read_symlink(name).string();
-  if (S_ISFIFO(st.st_mode)) return "pipe";
-  if (S_ISSOCK(st.st_mode)) return "socket";
-  if (S_ISDIR(st.st_mode)) return "folder";
-  if (S_ISREG(st.st_mode)) return "file";
-  return "other";
-}
 
 // A pipe named name that is read from: every few seconds until it is destroyed, the watchdog
 // opens it for writing and closes it again, which lets an open that waits for a writer go on
@@ -91,16 +78,7 @@ const std::vector<Hostile>& Hostiles() {
       {"a pipe nobody writes", [](const char* name) { ASSERT_EQ(::mkfifo(name, 0644), 0); }},
       {"a pipe with lines waiting", [](const char* name) { ASSERT_EQ(::mkfifo(name, 0644), 0); },
        "a\r\nb\r\nc\r\nd\r\ne\r\n"},
-      {"a socket",
-       [](const char* name) {
-         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         ASSERT_GE(s, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
-         ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-         ::close(s);
-       }},
+      {"a socket", MakeSocket},
       {"a link to /dev/zero",
        [](const char* name) { std::filesystem::create_symlink("/dev/zero", name); }},
       {"a folder", [](const char* name) { std::filesystem::create_directory(name); }},

@@ -1,0 +1,35 @@
+#pragma once
+// Things that are no plain files, as tests put them under the names of the program's files: a
+// socket, made here, and what kind of thing a name is.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+// A socket named name, left behind in the folder as a program that ended leaves one.
+inline void MakeSocket(const char* name) {
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(s);
+}
+
+// What kind of thing a name is, without following a symbolic link, and where a link points.
+inline std::string KindOf(const char* name) {
+  struct stat st;
+  if (::lstat(name, &st) != 0) return "missing";
+  if (S_ISLNK(st.st_mode)) return "link to " + std::filesystem::read_symlink(name).string();
+  if (S_ISFIFO(st.st_mode)) return "pipe";
+  if (S_ISSOCK(st.st_mode)) return "socket";
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISREG(st.st_mode)) return "file";
+  return "other";
+}

@@ -16,6 +16,7 @@
 
 #include "core/ByteMask.h"
 #include "core/Errors.h"
+#include "core/FileSizes.h"
 #include "core/SystemCalls.h"
 
 namespace core {

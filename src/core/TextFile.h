@@ -30,7 +30,6 @@
 
 #include "core/ByteMask.h"  // kCtrlZ
 #include "core/CopyBytes.h"
-#include "core/FileSizes.h"  // testing::SetFileSizes
 #include "core/LineSplit.h"
 
 namespace core {

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "core/FileSizes.h"
 #include "core/TextFileHelpers.h"
 
 namespace core {

@@ -11,6 +11,7 @@
 
 #include "common/TestMain.h"
 #include "core/FaultInjection.h"
+#include "core/FileSizes.h"
 #include "core/Parallel.h"
 #include "core/TextFile.h"
 #include "fuzz/LineModel.h"

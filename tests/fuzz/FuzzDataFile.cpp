@@ -21,6 +21,7 @@
 #include "FuzzSupport.h"
 #include "LineModel.h"
 #include "core/CellStore.h"
+#include "core/FileSizes.h"
 #include "core/Parallel.h"
 #include "core/TextFile.h"
 

@@ -10,19 +10,14 @@
 
 #include "ui/Accessibility.h"
 #include "ui/GridAccessible.h"
-#include "ui/GridModel.h"
 #include "ui/QtText.h"
 
 namespace ui {
 
 TStringGrid::TStringGrid(QWidget* parent)
-    : QAbstractScrollArea(parent),
-      store_(5),
-      colWidths_(5, kDefaultColWidth),
-      model_(new GridModel(this)) {
+    : QAbstractScrollArea(parent), store_(5), colWidths_(5, kDefaultColWidth) {
   InstallAccessibility();
   store_.SetRowCount(2);
-  model_->Sync(true, true);
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -140,23 +135,17 @@ void TStringGrid::Changed() {
 
 void TStringGrid::Flush() {
   if (!pending_) return;
-  FlushModel();
+  FlushRows();
   viewport()->update();
 }
 
-void TStringGrid::FlushModel() {
+void TStringGrid::FlushRows() {
   pending_ = false;
   const bool structural = structural_;
   const bool cells = cellsChanged_;
   structural_ = cellsChanged_ = false;
-  model_->Sync(structural, cells);
   UpdateScrollBars();
   TellChanges(structural, cells);
-}
-
-QAbstractItemModel* TStringGrid::Model() {
-  Flush();
-  return model_;
 }
 
 // Geometry. Every row and column is followed by its one-pixel grid line. Row positions come from
@@ -477,7 +466,7 @@ void TStringGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 void TStringGrid::paintEvent(QPaintEvent*) {
-  if (pending_) FlushModel();  // being painted anyway
+  if (pending_) FlushRows();  // being painted anyway
   QPainter painter(viewport());
   const QPalette& pal = palette();
   const int width = viewport()->width();

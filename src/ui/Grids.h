@@ -1,9 +1,9 @@
 #pragma once
 // The string grid: a table of byte-string cells (the ANSI code page) with one fixed header row,
 // whole-row selection and no editing in place. The cells live in a compact store of their own
-// (core/CellStore.h); a Qt model (GridModel.h) exposes them to Qt's item views, an accessible
-// table (GridAccessible.h) to screen readers, and the widget paints only the rows in view, so a
-// table of a million rows scrolls and paints as fast as one of ten.
+// (core/CellStore.h); an accessible table (GridAccessible.h) exposes them to screen readers, and
+// the widget paints only the rows in view, so a table of a million rows scrolls and paints as
+// fast as one of ten.
 #include <QAbstractScrollArea>
 #include <map>
 #include <memory>
@@ -13,15 +13,11 @@
 
 #include "core/CellStore.h"
 
-class QAbstractItemModel;
-
 namespace core {
 class LineSplit;
 }
 
 namespace ui {
-
-class GridModel;
 
 // A range of cells, inclusive on all four sides.
 struct TGridRect {
@@ -111,10 +107,6 @@ class TStringGrid : public QAbstractScrollArea {
   int RowAt(int y) const;
   int ColAt(int x) const;
 
-  // The Qt model over the cells: model row m is grid row m + FixedRows(), the fixed row gives
-  // the column titles. Changes reach it in one batch on the next event-loop turn, or before
-  // this call returns when it has not heard of them yet.
-  QAbstractItemModel* Model();
   const core::CellStore& Store() const { return store_; }
 
  protected:
@@ -134,9 +126,9 @@ class TStringGrid : public QAbstractScrollArea {
 
   [[noreturn]] static void IndexOutOfRange();
   void Resize(int n);
-  void Changed();     // the store changed: tell the model and the view on the next turn
-  void Flush();       // tell them now
-  void FlushModel();  // the model and the scroll bars only
+  void Changed();    // the store changed: tell the view and the readers on the next turn
+  void Flush();      // tell them now
+  void FlushRows();  // the scroll bars and the readers only
   void UpdateScrollBars();
   void ClampState();
   void ScrollIntoView(int row);
@@ -163,10 +155,9 @@ class TStringGrid : public QAbstractScrollArea {
   int topRow_ = 1;
   bool dragging_ = false;
   bool pending_ = false;
-  bool structural_ = false;  // rows were removed or reordered since the model last heard
+  bool structural_ = false;  // rows were removed or reordered since the readers last heard
   bool cellsChanged_ = false;
   int toldRows_ = 2;  // RowCount when assistive technologies last heard of the rows
-  GridModel* model_;
 };
 
 }  // namespace ui

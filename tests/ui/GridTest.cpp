@@ -1,15 +1,16 @@
-// The string grid's cells, rows and model: what the windows read and write through it.
+// The string grid's cells and rows: what the windows read and write through it, and what a
+// reader gets of them through its accessible table.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemModel>
+#include <QAccessible>
 #include <QCoreApplication>
-#include <QSignalSpy>
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/FormatSettings.h"
+#include "ui/Accessibility.h"
 #include "ui/Grids.h"
 
 namespace {
@@ -20,6 +21,11 @@ Table Contents(const ui::TStringGrid& grid) {
   Table rows;
   for (int r = 0; r < grid.RowCount(); ++r) rows.push_back(grid.Rows(r));
   return rows;
+}
+
+QAccessibleTableInterface* TableOf(ui::TStringGrid& grid) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&grid);
+  return accessible == nullptr ? nullptr : accessible->tableInterface();
 }
 
 // A grid with rows 2..n+1 filled with distinct texts of varied length.
@@ -307,7 +313,8 @@ TEST(GridStore, ManyChangesKeepTextsAndReclaimGarbage) {
   EXPECT_LE(maxArena, 2 * live + 8u * 1024 * 1024);
 }
 
-TEST(GridModel, ShowsCyrillicBytesAsCyrillic) {
+// What a reader gets of a cell: its text, converted from the code page.
+TEST(GridTable, ShowsCyrillicBytesAsCyrillic) {
   core::TFormatSettings russian;
   russian.CodePage = 1251;
   core::SetFormatSettings(russian);
@@ -315,38 +322,45 @@ TEST(GridModel, ShowsCyrillicBytesAsCyrillic) {
   grid.SetCells(0, 0, "\xC4\xE0\xF2\xE0, \xE2\xF0\xE5\xEC\xFF");  // "Дата, время"
   grid.SetRowCount(3);
   grid.SetCells(4, 2, "\xC8\xE2\xE0\xED\xEE\xE2 \xA8\xF0\xEC\xE0\xEA");  // "Иванов Ёрмак"
-  QAbstractItemModel* model = grid.Model();
-  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-            QString::fromUtf8("Дата, время"));
-  ASSERT_EQ(model->rowCount(), 2);  // rows 1 and 2; the header row gives the titles
-  ASSERT_EQ(model->columnCount(), 5);
-  EXPECT_EQ(model->data(model->index(1, 4), Qt::DisplayRole).toString(),
-            QString::fromUtf8("Иванов Ёрмак"));
-  EXPECT_EQ(model->data(model->index(0, 4), Qt::DisplayRole).toString(), QString());
+  QAccessibleTableInterface* table = TableOf(grid);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->columnDescription(0), QString::fromUtf8("Дата, время"));
+  ASSERT_EQ(table->rowCount(), 2);  // rows 1 and 2; the header row gives the titles
+  ASSERT_EQ(table->columnCount(), 5);
+  EXPECT_EQ(table->cellAt(1, 4)->text(QAccessible::Name), QString::fromUtf8("Иванов Ёрмак"));
+  EXPECT_EQ(table->cellAt(0, 4)->text(QAccessible::Name), QString());
 }
 
-// Loading appends row after row; the model must hear of it in one batch, not per row.
-TEST(GridModel, LearnsOfManyChangesInOneBatch) {
+// Loading appends row after row; a reader must hear of it in one batch, not per row.
+TEST(GridTable, HearsOfManyChangesInOneBatch) {
   ui::TStringGrid grid;
-  QAbstractItemModel* model = grid.Model();
-  QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
-  QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+  QAccessibleTableInterface* table = TableOf(grid);
+  ASSERT_NE(table, nullptr);
+  std::vector<QAccessibleTableModelChangeEvent::ModelChangeType> heard;
+  ui::testing::ListenToAccessibility([&heard](QAccessibleEvent* event) {
+    if (event->type() == QAccessible::TableModelChanged)
+      heard.push_back(static_cast<QAccessibleTableModelChangeEvent*>(event)->modelChangeType());
+  });
   for (int i = 0; i < 1000; ++i) {
     grid.SetRowCount(grid.RowCount() + 1);
     grid.SetCells(0, grid.RowCount() - 1, std::to_string(i));
   }
-  EXPECT_EQ(inserted.count(), 0);  // not yet: the event loop has not turned
+  EXPECT_TRUE(heard.empty());  // not yet: the event loop has not turned
   QCoreApplication::processEvents();
-  EXPECT_EQ(inserted.count(), 1);
-  EXPECT_EQ(model->rowCount(), 1001);
-  EXPECT_EQ(model->data(model->index(1000, 0)).toString(), QString("999"));
-  // Removing rows in the middle reaches it as one reset; Model() brings it up to date at once.
+  using Change = QAccessibleTableModelChangeEvent;
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), Change::RowsInserted), 1);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), Change::ModelReset), 0);
+  EXPECT_EQ(table->rowCount(), 1001);
+  EXPECT_EQ(table->cellAt(1000, 0)->text(QAccessible::Name), QString("999"));
+  // Removing rows in the middle reaches it as one reset.
+  heard.clear();
   grid.DeleteRow(2);
   grid.DeleteRow(2);
-  EXPECT_EQ(grid.Model()->rowCount(), 999);
-  EXPECT_EQ(reset.count(), 1);
-  EXPECT_EQ(model->data(model->index(1, 0)).toString(), QString("2"));
-  EXPECT_EQ(inserted.count(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(heard, std::vector<Change::ModelChangeType>{Change::ModelReset});
+  EXPECT_EQ(table->rowCount(), 999);
+  EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Name), QString("2"));
+  ui::testing::ListenToAccessibility(nullptr);
 }
 
 }  // namespace

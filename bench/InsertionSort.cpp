@@ -1,98 +1,44 @@
 // A reference point for the sort: the plain row-by-row insertion sort the register's first
-// design used, over rows held in a vector. The pending row waits in a scratch row (as the spacer
-// row did), every comparison reads both cells afresh and converts number texts each time.
+// design used, in the main window's own table. The pending row waits in the spacer row, and
+// every comparison is the window's CompareRows, which reads both cells afresh and converts
+// number texts each time.
 //
 //   prokat_inssort [--runs=N] [--rows=N]    (in the folder holding data.txt)
 //
 // Prints, per column and direction, one line "RESULT<TAB>inssort.<key><TAB>rows<TAB>median ms
 // <TAB>min ms<TAB>runs", the same form as prokat_bench.
+#include <QApplication>
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Unit1.h"
+#include "core/FormatSettings.h"
+#include "ui/Application.h"
+
 namespace {
 
-using Row = std::array<std::string, 5>;
-
-// A number text: leading blanks, an optional sign, decimal digits, nothing after; 32 bits.
-int NumberText(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  std::int64_t v = 0;
-  const auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v > 2147483648ll ||
-      (!negative && v > 2147483647ll))
-    throw std::runtime_error("'" + std::string(s) + "' is not a valid integer value");
-  return static_cast<int>(negative ? -v : v);
+void MoveRow(ui::TStringGrid& table, int from, int to) {
+  for (int k = 0; k < 5; ++k) table.SetCells(k, to, table.Cells(k, from));
 }
 
-// Byte order, unsigned codes, the shorter first when one begins the other.
-int TextOrder(std::string_view a, std::string_view b) {
-  const int c = a.compare(b);  // char_traits<char>::compare compares as unsigned char
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-struct Table {
-  std::vector<Row> rows;  // rows[0] is the scratch row; the rentals follow
-  int column = 0;
-  bool descending = false;
-
-  int CompareRows(std::size_t a, std::size_t b) const {
-    int r;
-    if (column == 1 || column == 2) {
-      const int x = NumberText(rows[a][static_cast<std::size_t>(column)]);
-      const int y = NumberText(rows[b][static_cast<std::size_t>(column)]);
-      r = x < y ? -1 : (x > y ? 1 : 0);
-    } else {
-      r = TextOrder(rows[a][static_cast<std::size_t>(column)],
-                    rows[b][static_cast<std::size_t>(column)]);
-    }
-    return descending ? -r : r;
+// Rows 3, 4, ... each copied into the spacer row (row 1), and moved up past the rows above it
+// that the window's CompareRows finds greater; the spacer row emptied at the end.
+void InsertionSort(TForm1& form) {
+  ui::TStringGrid& table = *form.Table;
+  const int n = table.RowCount();
+  for (int i = 3; i < n; ++i) {
+    MoveRow(table, i, 1);
+    int j = i - 1;
+    for (; j >= 2 && form.CompareRows(j, 1) > 0; --j) MoveRow(table, j, j + 1);
+    MoveRow(table, 1, j + 1);
   }
-
-  void Sort() {
-    const std::size_t n = rows.size();
-    for (std::size_t i = 2; i < n; ++i) {
-      rows[0] = rows[i];
-      std::size_t j = i - 1;
-      while (j >= 1 && CompareRows(j, 0) > 0) {
-        rows[j + 1] = rows[j];
-        --j;
-      }
-      rows[j + 1] = rows[0];
-    }
-    rows[0] = Row{};
-  }
-};
-
-std::vector<Row> LoadRentals(const char* name, std::size_t limit) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw std::runtime_error(std::string(name) + ": cannot open");
-  std::vector<Row> rows;
-  std::string line;
-  Row row;
-  std::size_t k = 0;
-  while (rows.size() < limit && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    row[k++] = line;
-    if (k == 5) {
-      rows.push_back(row);
-      k = 0;
-    }
-  }
-  return rows;
+  for (int k = 0; k < 5; ++k) table.SetCells(k, 1, "");
 }
 
 double Median(std::vector<double> v) {
@@ -117,21 +63,33 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ui::TApplication app(argc, argv);
+  ui::Application->Initialize();
+  std::string failure;
+  ui::Application->OnException = [&failure](ui::TObject*, const std::string& message) {
+    if (failure.empty()) failure = message;
+  };
+  // Russian regional settings, as the generated data assume.
+  core::SetFormatSettings(core::TFormatSettings{});
   try {
-    const std::vector<Row> rentals = LoadRentals("data.txt", limit);
+    TForm1 form(nullptr);  // loads data.txt
+    if (!failure.empty()) throw std::runtime_error("data.txt: " + failure);
+    if (form.Table->RowCount() - 2 > static_cast<int>(limit))
+      form.Table->SetRowCount(2 + static_cast<int>(limit));
+    std::vector<std::vector<std::string>> rentals;
+    for (int r = 2; r < form.Table->RowCount(); ++r) rentals.push_back(form.Table->Rows(r));
     static const char* const kKeys[] = {"date", "duration", "price", "type", "name"};
     for (int column = 0; column < 5; ++column) {
       for (const bool descending : {false, true}) {
         std::vector<double> ms;
         for (int run = 0; run < runs; ++run) {
-          Table t;
-          t.rows.reserve(rentals.size() + 1);
-          t.rows.emplace_back();
-          t.rows.insert(t.rows.end(), rentals.begin(), rentals.end());
-          t.column = column;
-          t.descending = descending;
+          for (std::size_t i = 0; i < rentals.size(); ++i)
+            form.Table->SetRows(2 + static_cast<int>(i), rentals[i]);
+          form.CmbSort->SetItemIndex(column);
+          form.ChkSort->SetChecked(descending);
           const auto start = std::chrono::steady_clock::now();
-          t.Sort();
+          InsertionSort(form);
           const auto end = std::chrono::steady_clock::now();
           ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }

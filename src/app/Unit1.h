@@ -25,7 +25,10 @@ class TForm1 : public ui::TForm, public Ui_TForm1 {
   void BtnSortClick(ui::TObject* Sender);
   void BtnAverageClick(ui::TObject* Sender);
 
-  // Not a handler: the sort's order of two rows: negative, zero or positive.
+  // Not a handler: the sort's order of rows a and b, negative, zero or positive as a comes
+  // before b, ties with it or comes after it. It is the one written form of that order:
+  // BtnSortClick orders the rentals exactly as it compares them (by keys read once), and the
+  // reference insertion sorts of the tests and the benchmark call it.
   int CompareRows(int a, int b);
 
  private:

@@ -7,12 +7,10 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Unit1.h"
 #include "common/TestMain.h"
-#include "core/Convert.h"
 #include "core/Errors.h"
 #include "ui/UiTestForm.h"
 
@@ -66,6 +64,38 @@ class Sorting : public ::testing::Test {
     w->BtnSort->Click();
   }
 
+  // The reference's result for rentals, or the error box text it would end with.
+  struct Expected {
+    Rows rows;
+    std::string error;
+  };
+  // The order the program is specified to produce, with the table filled with rentals: the
+  // row-by-row insertion sort, rows 3, 4, ... each moved up past the rows above it that
+  // CompareRows (the window's own, reading CmbSort and ChkSort) finds greater than the pending
+  // rental. The cells stay where they are and the sort moves row numbers instead: comparing the
+  // row at each place with the pending rental's row, the row under test first, is what
+  // comparing with the spacer row would be. A failure stops it mid-way, as the program would.
+  Expected ReferenceSort(const Rows& rentals, int column, bool descending) {
+    Fill(rentals);
+    w->CmbSort->SetItemIndex(column);
+    w->ChkSort->SetChecked(descending);
+    std::vector<int> at;  // at[p]: the row of the rental at place p, from row 2 on
+    for (int r = 2; r < w->Table->RowCount(); ++r) at.push_back(r);
+    try {
+      for (std::size_t i = 1; i < at.size(); ++i) {
+        const int pending = at[i];
+        std::size_t j = i;
+        for (; j >= 1 && w->CompareRows(at[j - 1], pending) > 0; --j) at[j] = at[j - 1];
+        at[j] = pending;
+      }
+    } catch (const std::exception& failure) {
+      return {{}, ui::ErrorBoxText(failure.what())};
+    }
+    Rows sorted;
+    for (const int r : at) sorted.push_back(w->Table->Rows(r));
+    return {sorted, ""};
+  }
+
   TForm1* w = nullptr;
 
  private:
@@ -77,55 +107,6 @@ Row RowWith(int column, const std::string& key, const std::string& tag) {
   Row row = {"01.01.2020 " + tag, "1", "1", "t" + tag, "n" + tag};
   row[static_cast<std::size_t>(column)] = key;
   return row;
-}
-
-// The order the program is specified to produce: rows 3, 4, ... each moved up through the spacer
-// row past the rows above it that compare greater, comparing as CompareRows does (number cells
-// converted, the row under test first; texts by unsigned bytes; negated when descending). The
-// table is a copy, rows 0 and 1 included; a failure throws as the program would, mid-way.
-void InsertionSort(Rows& table, int column, bool descending) {
-  const auto compare = [&](int a, int b) {
-    int result;
-    if (column == 1 || column == 2) {
-      const int x = core::StrToInt(table[a][column]);
-      const int y = core::StrToInt(table[b][column]);
-      result = x < y ? -1 : (x > y ? 1 : 0);
-    } else {
-      const int order = core::CompareStr(table[a][column], table[b][column]);
-      result = order > 0 ? 1 : (order < 0 ? -1 : 0);
-    }
-    return descending ? -result : result;
-  };
-  const int n = static_cast<int>(table.size());
-  if (n - 1 >= 3) {
-    for (int i = 3; i <= n - 1; ++i) {
-      // Moves rather than copies: every row moved from is written again before it is read.
-      table[1] = std::move(table[i]);
-      int j = i - 1;
-      while (j >= 2 && compare(j, 1) > 0) {
-        table[j + 1] = std::move(table[j]);
-        --j;
-      }
-      table[j + 1] = std::move(table[1]);
-    }
-  }
-  table[1] = Row(5);
-}
-
-// The reference's result for rentals, or the error box text it would end with.
-struct Expected {
-  Rows rows;
-  std::string error;
-};
-Expected ReferenceSort(const Rows& rentals, int column, bool descending) {
-  Rows table = {Row(5), Row(5)};
-  table.insert(table.end(), rentals.begin(), rentals.end());
-  try {
-    InsertionSort(table, column, descending);
-  } catch (const std::exception& failure) {
-    return {{}, ui::ErrorBoxText(failure.what())};
-  }
-  return {Rows(table.begin() + 2, table.end()), ""};
 }
 
 std::vector<std::string> Tags(const Rows& rows, int column) {
@@ -215,7 +196,8 @@ TEST_F(Sorting, OrdersEachColumnBothWaysKeepingEqualRowsInOrder) {
       EXPECT_EQ(Tags(Rentals(), c.column), want);
       EXPECT_EQ(w->Table->Row(), 3);  // the same row position, whichever rental it now shows
       EXPECT_TRUE(SpacerEmpty());
-      EXPECT_EQ(Rentals(), ReferenceSort(rows, c.column, descending).rows);
+      const Rows sorted = Rentals();
+      EXPECT_EQ(sorted, ReferenceSort(rows, c.column, descending).rows);
     }
   }
 }
@@ -321,7 +303,8 @@ TEST_F(Sorting, AFewLongTiedTextsAmongManyShortOnes) {
     SCOPED_TRACE(descending ? "descending" : "ascending");
     Fill(rows);
     Sort(4, descending);
-    EXPECT_TRUE(Rentals() == ReferenceSort(rows, 4, descending).rows);
+    const Rows sorted = Rentals();
+    EXPECT_TRUE(sorted == ReferenceSort(rows, 4, descending).rows);
   }
 }
 

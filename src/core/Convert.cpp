@@ -227,7 +227,7 @@ std::string DateTimeToStr(TDateTime value) {
     } else if (c == 'y') {
       o = PutNumber(o, year, 4);
     } else if (c == '/') {
-      for (std::size_t k = 0; k < run; ++k) *o++ = s.DateSeparator;
+      for (std::size_t k = 0; k < run && o < limit; ++k) *o++ = s.DateSeparator;
     } else {
       for (std::size_t k = 0; k < run && o < limit; ++k) *o++ = c;
     }
@@ -252,7 +252,7 @@ std::string DateTimeToStr(TDateTime value) {
         const std::string& marker = hour < 12 ? s.TimeAMString : s.TimePMString;
         if (static_cast<std::size_t>(limit - o) > marker.size()) o = PutText(o, marker);
       } else if (c == ':') {
-        for (std::size_t k = 0; k < run; ++k) *o++ = s.TimeSeparator;
+        for (std::size_t k = 0; k < run && o < limit; ++k) *o++ = s.TimeSeparator;
       } else {
         for (std::size_t k = 0; k < run && o < limit; ++k) *o++ = c;
       }

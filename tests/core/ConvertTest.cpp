@@ -190,6 +190,33 @@ TEST_F(Convert, DateTimeToStrUnderOtherSettings) {
   }
 }
 
+// No locale has such patterns, but the settings are the user's: a run of separators of any
+// length is cut where a run of the same characters written literally is, and never overruns.
+TEST_F(Convert, DateTimeToStrCutsLongSeparatorRunsAsItCutsLiteralRuns) {
+  const TDateTime value = At(2015, 6, 19, 15, 44, 26);
+  TFormatSettings s = LocaleFormatSettings("ru_RU.UTF-8");
+  const auto text = [&](const std::string& date, char dateSeparator, const std::string& time,
+                        char timeSeparator) {
+    s.ShortDateFormat = date;
+    s.DateSeparator = dateSeparator;
+    s.LongTimeFormat = time;
+    s.TimeSeparator = timeSeparator;
+    SetFormatSettings(s);
+    return DateTimeToStr(value);
+  };
+  const std::string dates = text(std::string(400, '/'), '.', "H:mm", ':');
+  EXPECT_EQ(dates, text(std::string(400, '.'), '-', "H:mm", ':'));
+  EXPECT_EQ(dates.substr(0, 3), "...");
+  EXPECT_LT(dates.size(), 400u);
+  const std::string dated = text("dd" + std::string(400, '/') + "yyyy", '.', "H:mm", ':');
+  EXPECT_EQ(dated, text("dd" + std::string(400, '.') + "yyyy", '-', "H:mm", ':'));
+  EXPECT_EQ(dated.substr(0, 4), "19..");
+  const std::string times = text("dd.MM.yyyy", '.', "H" + std::string(400, ':') + "mm", '-');
+  EXPECT_EQ(times, text("dd.MM.yyyy", '.', "H" + std::string(400, '-') + "mm", ':'));
+  EXPECT_EQ(times.substr(0, 14), "19.06.2015 15-");
+  EXPECT_LT(times.size(), 400u);
+}
+
 TEST_F(Convert, DateTimeToStrPutsTheMarkerFirstWhereTheSettingsSaySo) {
   TFormatSettings s = LocaleFormatSettings("en_US");
   s.LongTimeFormat = "tt h:mm:ss";

@@ -9,6 +9,7 @@
 
 #include "common/TestMain.h"
 #include "core/Convert.h"
+#include "core/DateTimeText.h"
 #include "core/DateUtils.h"
 #include "core/FormatSettings.h"
 #include "core/TextFile.h"

@@ -9,6 +9,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "core/Convert.h"
+#include "core/DateTimeText.h"
 #include "core/Errors.h"
 #include "core/StableOrder.h"
 #include "core/TextFile.h"

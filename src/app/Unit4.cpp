@@ -5,6 +5,7 @@
 #include "RentalTable.h"
 #include "Unit3.h"
 #include "core/Convert.h"
+#include "core/DateTimeText.h"
 #include "core/DateUtils.h"
 #include "core/PeriodStart.h"
 #include "core/RentalScan.h"

@@ -1,11 +1,10 @@
 #pragma once
-// Conversions between texts and numbers or date-times, under the regional settings in force.
-// Every reader raises EConvertError with the platform's message and the text byte for byte.
+// Conversions between texts and numbers, under the regional settings in force, and the text
+// order (date-time texts: DateTimeText.h). Every reader raises EConvertError with the
+// platform's message and the text byte for byte.
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "core/DateUtils.h"
 
 namespace core {
 
@@ -25,14 +24,6 @@ bool TryStrToFloat(std::string_view text, double& value);
 // General format with 15 significant digits: 15, 2,5 (comma separator), 3,33333333333333,
 // 1E15, 1,5E-5; never "E+", never leading zeros in the exponent.
 std::string FloatToStr(double value);
-
-// Date-time text: the short date pattern; then, unless the time is 00:00:00 to the second,
-// one blank and the long time pattern. Never fractions of a second.
-std::string DateTimeToStr(TDateTime value);
-// Reads what DateTimeToStr writes, a date alone (midnight), a time without seconds and one- or
-// two-digit day, month and hour. Otherwise "'%s' is not a valid date and time".
-TDateTime StrToDateTime(std::string_view text);
-bool TryStrToDateTime(std::string_view text, TDateTime& value);
 
 // Text order: the bytes compared as unsigned codes, the shorter first when one is the
 // beginning of the other. Negative, zero or positive.

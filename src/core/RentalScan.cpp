@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Convert.h"
+#include "core/DateTimeText.h"
 #include "core/Parallel.h"
 
 namespace core {

@@ -14,7 +14,7 @@
 #include "Unit1.h"
 #include "Unit4.h"
 #include "common/TestMain.h"
-#include "core/Convert.h"
+#include "core/DateTimeText.h"
 #include "core/DateUtils.h"
 #include "core/FormatSettings.h"
 #include "core/Parallel.h"

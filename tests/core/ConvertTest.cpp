@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Convert.h"
+#include "core/DateTimeText.h"
 #include "core/Errors.h"
 #include "core/FormatSettings.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Convert.h"
+#include "core/DateTimeText.h"
 #include "core/DateUtils.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"

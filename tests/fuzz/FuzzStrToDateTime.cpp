@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "Settings.h"
-#include "core/Convert.h"
+#include "core/DateTimeText.h"
 #include "core/DateUtils.h"
 #include "core/Errors.h"
 

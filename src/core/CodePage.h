@@ -7,17 +7,18 @@
 
 namespace core {
 
-// Windows code page numbers: 1250 to 1258 and 874 are supported; 1251 is the default.
+// Whether the program can hold its texts in codePage, a Windows code page number: 1250 to 1258
+// and 874 can; 1251 is the default.
 bool IsSupportedCodePage(int codePage);
 
-// Bytes to UTF-16. Every byte maps to one character, also bytes the code page leaves undefined
-// (they map to U+0080 + (byte - 0x80) range characters of their own), so that
+// Converts bytes to UTF-16. Every byte maps to one character, also bytes the code page leaves
+// undefined (they map to U+0080 + (byte - 0x80) range characters of their own), so that
 // UnicodeToAnsi(AnsiToUnicode(b)) == b for every byte string b.
 std::u16string AnsiToUnicode(std::string_view bytes, int codePage);
 std::u16string AnsiToUnicode(std::string_view bytes);  // the current code page
 
-// UTF-16 to bytes. Returns false (and leaves out unspecified) when the text holds a character
-// that the code page cannot hold; nothing is ever replaced by '?'.
+// Converts UTF-16 to bytes. Returns false (and leaves out unspecified) when the text holds a
+// character that the code page cannot hold; nothing is ever replaced by '?'.
 bool UnicodeToAnsi(std::u16string_view text, std::string& out, int codePage);
 bool UnicodeToAnsi(std::u16string_view text, std::string& out);  // the current code page
 

@@ -9,11 +9,11 @@
 
 namespace core {
 
-// Date-time text: the short date pattern; then, unless the time is 00:00:00 to the second,
-// one blank and the long time pattern. Never fractions of a second.
+// Writes value as a date-time text: the short date pattern; then, unless the time is 00:00:00
+// to the second, one blank and the long time pattern. Never fractions of a second.
 std::string DateTimeToStr(TDateTime value);
 // Reads what DateTimeToStr writes, a date alone (midnight), a time without seconds and one- or
-// two-digit day, month and hour. Otherwise "'%s' is not a valid date and time".
+// two-digit day, month and hour. Anything else raises "'%s' is not a valid date and time".
 TDateTime StrToDateTime(std::string_view text);
 bool TryStrToDateTime(std::string_view text, TDateTime& value);
 

@@ -19,7 +19,8 @@ constexpr std::int64_t MsPerDay = 86'400'000;
 // The calendar, the one every date of the program is counted in.
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);  // month 1 to 12
-// Days from 0001-01-01 (day 0) to the date, month 1 to 12; a day past the month's end counts on.
+// Counts the days from 0001-01-01 (day 0) to the date, month 1 to 12; a day past the month's
+// end counts on.
 std::int64_t DaysFromCivil(int year, int month, int day);
 
 bool IsValidDate(int year, int month, int day);
@@ -32,7 +33,8 @@ void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& ms);
 
 TDateTime DateOf(TDateTime dt);  // the same day at 00:00:00.000
 
-// Today at 00:00:00 from the local clock, unless a test fixed "today" (testing::SetToday).
+// Returns today at 00:00:00 from the local clock, unless a test fixed "today"
+// (testing::SetToday).
 TDateTime Date();
 
 int DayOfWeek(TDateTime dt);                   // Sunday 1, Monday 2, ... Saturday 7

@@ -66,7 +66,7 @@ class TextFile {
   // treat some bytes specially (a CR not followed by LF, a Ctrl-Z), or when a read fails: the
   // caller then reads line by line, which also meets and reports the failure.
   LineSplit SplitLines(int group);
-  // The text's bytes, then CR LF.
+  // Writes the text's bytes, then CR LF.
   void WriteLn(std::string_view text) {
     const std::size_t n = text.size();
     if (n <= 64 && cursor_.outEnd - cursor_.outPos >= n + 2) {

@@ -325,7 +325,8 @@ void TForm::Close() {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-  // The close box: the form is hidden (never destroyed before the program ends).
+  // The close box hides the form and leaves it alive: its owner destroys it (the main window
+  // its dialog when a command replaces it, the application each form as the program ends).
   event->ignore();
   Close();
 }

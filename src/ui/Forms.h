@@ -157,7 +157,7 @@ namespace testing {
 //
 //   ui::testing::OnNextModal([](ui::TForm* f) {
 //     auto* d = dynamic_cast<TTypeDialog*>(f);
-//     QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+//     QTest::mouseClick(d->BtnOK, Qt::LeftButton);
 //   });
 //   QTest::mouseClick(Form1->BtnTypes, Qt::LeftButton);  // returns once the dialog closed
 void OnNextModal(std::function<void(TForm* form)> hook);

@@ -450,7 +450,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
-// Painting: the fixed rows at the top, then the rows from TopRow down to the viewport's end.
+// Focus: the current row shows a focus frame while the grid has the focus.
 
 void TStringGrid::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
@@ -464,6 +464,8 @@ void TStringGrid::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
   viewport()->update();
 }
+
+// Painting: the fixed rows at the top, then the rows from TopRow down to the viewport's end.
 
 void TStringGrid::paintEvent(QPaintEvent*) {
   if (pending_) FlushRows();  // being painted anyway

@@ -48,7 +48,6 @@ TEST(ErrorBoxOverDialogs, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenC
     QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
   });
   QTest::mouseClick(window.BtnTypes, Qt::LeftButton);
-  core::testing::SetFaultHook(nullptr);
   ui::testing::SetExeName("");
   Form1 = nullptr;
 

@@ -144,7 +144,6 @@ TEST(LoadInParts, AReadFailingInAPartIsReadAgainLineByLine) {
   // Every read failing: the line-by-line load reports it, with the table still empty.
   failReadAt = -1;
   const Loaded failed = Load(bytes, 3);
-  core::testing::SetFaultHook(nullptr);
   EXPECT_EQ(failed.errors, std::vector<std::string>{"I/O error 1117."});
   EXPECT_EQ(failed.rows.size(), 2u);
 }

@@ -43,11 +43,14 @@ struct Rental {
   std::string type;
 };
 
-// A main window with an empty register and the given type list, and the texts the error box
-// would have shown.
+// A main window with an empty register and the given type list, the texts the error box
+// would have shown, and "today" fixed at kToday unless a test sets another.
 class Summaries : public ::testing::Test {
  protected:
+  static constexpr Day kToday{2015, 6, 17};  // a Wednesday
+
   void SetUp() override {
+    core::testing::SetToday(kToday.y, kToday.m, kToday.d);
     core::SetFormatSettings(core::TFormatSettings{});
     ui::testing::ClearModalHooks();
     ui::Application->OnException = [this](ui::TObject*, const std::string& message) {
@@ -65,7 +68,6 @@ class Summaries : public ::testing::Test {
     ui::Application->OnException = nullptr;
     EXPECT_EQ(ui::testing::PendingModalHooks(), 0);
     ui::testing::ClearModalHooks();
-    core::testing::ClearToday();
     core::SetFormatSettings(core::TFormatSettings{});
   }
 
@@ -231,7 +233,6 @@ TEST_F(Summaries, TheInstanceMadeAtStartUpReadsTheTypeListToo) {
 }
 
 TEST_F(Summaries, EveryOpeningIsAFreshDialogOnTheTableWithTheTypesOfThatMoment) {
-  core::testing::SetToday(2015, 6, 17);
   SetRentals({{Stamp(Day{2015, 6, 2}, 10), "10", Ansi(u"Коньки")},
               {Stamp(Day{2015, 6, 3}), "20", Ansi(u"Коньки")}});
   QPointer<TAverageDialog> first;
@@ -309,7 +310,6 @@ TEST_F(Summaries, ThePeriodRunsFromTheLatestMondayOrFirstOfMonthOrYearToTheStart
 TEST_F(Summaries, EachPressTakesTodayAfresh) {
   const std::string skis = Ansi(u"Лыжи");
   SetRentals({{Stamp(Day{2015, 6, 15}, 9), "10", skis}, {Stamp(Day{2015, 6, 22}, 9), "20", skis}});
-  core::testing::SetToday(2015, 6, 17);
   std::vector<std::string> shown;
   Open([&](TAverageDialog* d) {
     ChooseType(d, skis);
@@ -338,7 +338,6 @@ TEST_F(Summaries, TheAverageOfTheCountedDurationsInTheGeneralFormat) {
       {{"1E15", "1E15"}, "1E15"},             // large: exponent form
       {{"0,00001", "0,00002"}, "1,5E-5"},     // small: exponent form
   };
-  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   for (const Case& c : cases) {
     std::vector<Rental> rentals;
@@ -350,7 +349,6 @@ TEST_F(Summaries, TheAverageOfTheCountedDurationsInTheGeneralFormat) {
 }
 
 TEST_F(Summaries, TheResultLabelSizesItselfToTheResult) {
-  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   SetRentals({{Stamp(Day{2015, 6, 16}), "3", skis},
               {Stamp(Day{2015, 6, 16}), "3", skis},
@@ -367,7 +365,6 @@ TEST_F(Summaries, TheResultLabelSizesItselfToTheResult) {
 
 TEST_F(Summaries, TheResultFollowsTheRegionalSettings) {
   core::SetFormatSettings(core::LocaleFormatSettings("en_US"));  // code page 1252 too
-  core::testing::SetToday(2015, 6, 17);
   const std::string skis = "Skis";
   WriteTypes({skis});
   SetRentals({{Stamp(Day{2015, 6, 16}, 15, 44, 26), "2", skis},
@@ -383,7 +380,6 @@ TEST_F(Summaries, TheResultFollowsTheRegionalSettings) {
 }
 
 TEST_F(Summaries, OnlyRentalsOfExactlyTheChosenTypeCount) {
-  core::testing::SetToday(2015, 6, 17);
   const std::string when = Stamp(Day{2015, 6, 16}, 10);
   const std::string skis = Ansi(u"Лыжи");
   SetRentals({{when, "10", skis},
@@ -397,7 +393,6 @@ TEST_F(Summaries, OnlyRentalsOfExactlyTheChosenTypeCount) {
 }
 
 TEST_F(Summaries, WithNoTypeChosenOnlyRentalsWithAnEmptyTypeCount) {
-  core::testing::SetToday(2015, 6, 17);
   const std::string when = Stamp(Day{2015, 6, 16}, 10);
   SetRentals(
       {{when, "4", ""}, {when, "1000", Ansi(u"Лыжи")}, {when, "1000", " "}, {when, "6", ""}});
@@ -408,7 +403,6 @@ TEST_F(Summaries, WithNoTypeChosenOnlyRentalsWithAnEmptyTypeCount) {
 }
 
 TEST_F(Summaries, AnEmptyTableLeavesTheCaptionButRowsCountedNoneOfShowZero) {
-  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   std::vector<std::string> shown;
   Open([&](TAverageDialog* d) {
@@ -429,7 +423,6 @@ TEST_F(Summaries, AnEmptyTableLeavesTheCaptionButRowsCountedNoneOfShowZero) {
 // --- failures ---
 
 TEST_F(Summaries, ABadDateInTheFirstRowFailsEveryPressAndLeavesTheCaption) {
-  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   SetRentals({{"32.06.2015", "10", skis}, {Stamp(Day{2015, 6, 16}), "20", skis}});
   std::vector<std::string> shown;
@@ -449,7 +442,6 @@ TEST_F(Summaries, ABadDateInTheFirstRowFailsEveryPressAndLeavesTheCaption) {
 }
 
 TEST_F(Summaries, AFailureInALaterRowLeavesTheResultOverTheRowsBeforeIt) {
-  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   const std::string when = Stamp(Day{2015, 6, 16}, 8);
   struct Case {
@@ -485,7 +477,6 @@ TEST_F(Summaries, AFailureInALaterRowLeavesTheResultOverTheRowsBeforeIt) {
 }
 
 TEST_F(Summaries, ABadDurationOutsideThePeriodOrOfAnotherTypeIsNoError) {
-  core::testing::SetToday(2015, 6, 17);
   const std::string skis = Ansi(u"Лыжи");
   const std::string when = Stamp(Day{2015, 6, 16}, 8);
   SetRentals({{Stamp(Day{2015, 6, 14}, 23, 59, 59), "abc", skis},
@@ -505,11 +496,6 @@ TEST_F(Summaries, ABadDurationOutsideThePeriodOrOfAnotherTypeIsNoError) {
 // outcome must be that of one pass over the rows, whatever the split.
 class SummariesInParts : public Summaries {
  protected:
-  void TearDown() override {
-    core::testing::SetParts(0);
-    Summaries::TearDown();
-  }
-
   struct Press {
     std::string shown;
     std::vector<std::string> errors;
@@ -548,7 +534,6 @@ class SummariesInParts : public Summaries {
 };
 
 TEST_F(SummariesInParts, TheAverageIsThatOfAddingTheCountedRowsInRowOrder) {
-  core::testing::SetToday(2015, 6, 17);
   // Durations whose sum depends on the order of adding (1 is lost beside 1E16): added in row
   // order they give 8 over 15 rentals; summed part by part and then together, 4, 6 or 10 for
   // some splits. Rows that do not count, with texts that would not convert, lie among them,
@@ -584,7 +569,6 @@ TEST_F(SummariesInParts, TheAverageIsThatOfAddingTheCountedRowsInRowOrder) {
 }
 
 TEST_F(SummariesInParts, AnEmptyTableInManyPartsLeavesTheCaption) {
-  core::testing::SetToday(2015, 6, 17);
   for (const Press& press : PressWithParts({}, {1, 2, 16})) EXPECT_EQ(press, (Press{"99", {}}));
 }
 
@@ -592,7 +576,6 @@ TEST_F(SummariesInParts, AnEmptyTableInManyPartsLeavesTheCaption) {
 // a bad duration in a counted row, with the caption of the rows before it ("99", the caption
 // before the press, when it is the first row).
 TEST_F(SummariesInParts, TheLowestBadRowFailsWithTheResultOfTheRowsBeforeIt) {
-  core::testing::SetToday(2015, 6, 17);
   const std::string other = Ansi(u"Коньки");
   const std::string before = Stamp(Day{2015, 5, 31}, 12);
   struct Case {

@@ -85,10 +85,7 @@ int RunModal(TTypeDialog& d, const std::function<void(TTypeDialog&)>& act) {
 
 class TypeListDialog : public ::testing::Test {
  protected:
-  void TearDown() override {
-    ui::testing::ClearModalHooks();
-    core::testing::SetFaultHook(nullptr);
-  }
+  void TearDown() override { ui::testing::ClearModalHooks(); }
   CapturedErrors errors;
 };
 
@@ -492,7 +489,6 @@ TEST_F(TypeListDialog, AFailedReadKeepsTheNamesReadBeforeIt) {
   core::testing::SetFaultHook(
       [](core::SysCall call) { return call == core::SysCall::Read && ++reads == 2 ? EIO : 0; });
   TTypeDialog d(nullptr);
-  core::testing::SetFaultHook(nullptr);
   EXPECT_EQ(errors.Texts, Names{"I/O error 1117."});
   const Names names = Items(d);
   ASSERT_GT(names.size(), 2u);

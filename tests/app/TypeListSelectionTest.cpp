@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Unit3.h"
@@ -14,6 +15,19 @@
 #include "ui/UiTestForm.h"
 
 namespace {
+
+// The type dialog over the types "Лыжи" and "Коньки", shown and active, and what the error box
+// would have shown since it was made.
+struct ShownTypeDialog {
+  ShownTypeDialog() {
+    WriteFileBytes("types.txt", Cp("Лыжи\r\nКоньки\r\n"));
+    dialog = std::make_unique<TTypeDialog>(nullptr);
+    dialog->Show();
+    QApplication::setActiveWindow(dialog.get());
+  }
+  CapturedErrors errors;
+  std::unique_ptr<TTypeDialog> dialog;
+};
 
 void ClickItem(TTypeDialog& d, int index, Qt::KeyboardModifiers modifiers = {}) {
   QTest::mouseClick(d.ListTypes->viewport(), Qt::LeftButton, modifiers,
@@ -39,11 +53,8 @@ TEST(TypeListSelection, TheUserCannotClearTheSelection) {
        }},
   };
   for (const Case& c : cases) {
-    WriteFileBytes("types.txt", Cp("Лыжи\r\nКоньки\r\n"));
-    CapturedErrors errors;
-    TTypeDialog d(nullptr);
-    d.Show();
-    QApplication::setActiveWindow(&d);
+    ShownTypeDialog shown;
+    TTypeDialog& d = *shown.dialog;
     ClickItem(d, 2);
     ASSERT_EQ(d.ListTypes->ItemIndex(), 2) << c.what;
     ASSERT_EQ(d.EditType->Text(), Cp("Коньки")) << c.what;
@@ -55,17 +66,14 @@ TEST(TypeListSelection, TheUserCannotClearTheSelection) {
     QTest::keyClick(d.EditType, Qt::Key_End);
     QTest::keyClick(d.EditType, Qt::Key_X);
     EXPECT_EQ(d.ListTypes->Items().Strings(2), Cp("Конькиx")) << c.what;
-    EXPECT_TRUE(errors.Texts.empty()) << c.what;
+    EXPECT_TRUE(shown.errors.Texts.empty()) << c.what;
   }
 }
 
 // Moving to another name by click or key still works as before.
 TEST(TypeListSelection, ClicksAndArrowKeysStillMoveTheSelection) {
-  WriteFileBytes("types.txt", Cp("Лыжи\r\nКоньки\r\n"));
-  CapturedErrors errors;
-  TTypeDialog d(nullptr);
-  d.Show();
-  QApplication::setActiveWindow(&d);
+  ShownTypeDialog shown;
+  TTypeDialog& d = *shown.dialog;
   ClickItem(d, 1);
   EXPECT_EQ(d.EditType->Text(), Cp("Лыжи"));
   ClickItem(d, 2, Qt::ControlModifier);
@@ -77,7 +85,7 @@ TEST(TypeListSelection, ClicksAndArrowKeysStillMoveTheSelection) {
   ClickItem(d, 0);
   EXPECT_EQ(d.ListTypes->ItemIndex(), 0);
   EXPECT_EQ(d.EditType->Text(), "");
-  EXPECT_TRUE(errors.Texts.empty());
+  EXPECT_TRUE(shown.errors.Texts.empty());
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <sstream>
 
 #include "common/TestEnvironment.h"
+#include "core/DateUtils.h"
+#include "core/FaultInjection.h"
+#include "core/FileSizes.h"
+#include "core/Parallel.h"
 
 namespace {
 
@@ -39,6 +43,20 @@ class FreshFolderPerTest : public testing::EmptyTestEventListener {
   std::filesystem::path folder_;
 };
 
+// After every test the core's test hooks are back to normal, whatever the test set and however
+// it ended: no failing system calls, the local clock's today, the normal split into parts on
+// threads of their own, the normal file sizes.
+class CoreHooksResetAfterEachTest : public testing::EmptyTestEventListener {
+ public:
+  void OnTestEnd(const testing::TestInfo&) override {
+    core::testing::SetFaultHook(nullptr);
+    core::testing::ClearToday();
+    core::testing::SetParts(0);
+    core::testing::RunPartsOnOneThread(false);
+    core::testing::SetFileSizes({});
+  }
+};
+
 }  // namespace
 
 void WriteFileBytes(const char* name, const std::string& bytes) {
@@ -60,5 +78,6 @@ int main(int argc, char** argv) {
   // Listing the tests (CTest's discovery) needs no application object.
   if (!testing::GTEST_FLAG(list_tests)) PrepareTestProcess(argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new FreshFolderPerTest);
+  testing::UnitTest::GetInstance()->listeners().Append(new CoreHooksResetAfterEachTest);
   return RUN_ALL_TESTS();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The main of every GoogleTest program here: each test starts in a fresh empty working folder,
-// removed again afterwards.
+// removed again afterwards, and leaves the core's test hooks (core::testing::…) as they
+// normally are, which the main puts back after each test: a test sets a hook and need not
+// reset it.
 #include <optional>
 #include <string>
 

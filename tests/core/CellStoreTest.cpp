@@ -488,7 +488,6 @@ TEST(CellStore, AppendRowsFailingInAPartLeavesTheStoreAsItWas) {
     ASSERT_TRUE(g.store.AppendRows(split));
     EXPECT_EQ(Contents(g.store), expected);
   }
-  testing::SetFaultHook(nullptr);
   f.Close();
 }
 

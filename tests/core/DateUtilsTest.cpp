@@ -8,10 +8,7 @@
 namespace core {
 namespace {
 
-class DateUtils : public ::testing::Test {
- protected:
-  void TearDown() override { testing::ClearToday(); }
-};
+class DateUtils : public ::testing::Test {};
 
 TEST_F(DateUtils, EncodeAndDecodeAgreeOnEveryDayOfFourCenturies) {
   TDateTime dt = EncodeDate(1800, 1, 1);

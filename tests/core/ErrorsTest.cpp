@@ -3,6 +3,9 @@
 #include <cerrno>
 
 #include "core/Errors.h"
+#include "core/FaultInjection.h"
+#include "core/TextFile.h"
+#include "core/TextFileHelpers.h"
 
 namespace core {
 namespace {
@@ -25,6 +28,8 @@ TEST(Errors, InOutErrorsCarryThePlatformsMessages) {
   }
 }
 
+// What a file call that the system fails reports: a read of an open file failing with each
+// errno raises the platform's code and its message.
 TEST(Errors, SystemErrorsMapToThePlatformsCodes) {
   const struct {
     int err;
@@ -34,7 +39,18 @@ TEST(Errors, SystemErrorsMapToThePlatformsCodes) {
       {EACCES, 5},   {EPERM, 5},        {EROFS, 5},   {EISDIR, 5}, {EWOULDBLOCK, 32},
       {ENOSPC, 112}, {EDQUOT, 112},     {EFBIG, 112}, {EIO, 1117}, {EXDEV, 10000 + EXDEV},
   };
-  for (const auto& c : cases) EXPECT_EQ(ErrnoToInOutCode(c.err), c.code) << c.err;
+  WriteFileBytes("data.txt", "line\r\n");
+  static int failWith;
+  testing::SetFaultHook([](SysCall call) { return call == SysCall::Read ? failWith : 0; });
+  for (const auto& c : cases) {
+    failWith = c.err;
+    TextFile f("data.txt");
+    f.Reset();
+    const IoFailure failure = InOutErrorOf([&] { f.ReadLn(); });
+    EXPECT_EQ(failure.code, c.code) << c.err;
+    EXPECT_EQ(failure.message, InOutErrorMessage(c.code)) << c.err;
+    EXPECT_FALSE(f.IsOpen()) << c.err;
+  }
 }
 
 TEST(Errors, FormatMessagePutsTheTextInByteForByte) {

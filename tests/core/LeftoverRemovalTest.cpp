@@ -39,7 +39,6 @@ class LeftoverRemoval : public ::testing::Test {
     live = std::to_string(liveChild);
   }
   void TearDown() override {
-    testing::SetFaultHook(nullptr);
     close(quit[1]);
     waitpid(liveChild, nullptr, 0);
   }

@@ -241,7 +241,6 @@ TEST(LineSplit, AFailedReadLeavesTheFileUnsplitOrFailsThePartThatMetIt) {
   }
   failReadAt = -1;
   EXPECT_FALSE(ReadSplit("lines.txt", 5, 4, cells, failed, false));
-  testing::SetFaultHook(nullptr);
 }
 
 }  // namespace

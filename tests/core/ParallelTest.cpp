@@ -40,7 +40,6 @@ TEST(Parallel, EveryPartRunsOnceAndAllEndBeforeTheReturn) {
       }
     }
   }
-  core::testing::RunPartsOnOneThread(false);
 }
 
 TEST(Parallel, TheLowestFailingPartsExceptionComesBackAfterAllEnded) {
@@ -58,7 +57,6 @@ TEST(Parallel, TheLowestFailingPartsExceptionComesBackAfterAllEnded) {
     }
     EXPECT_EQ(ended.load(), 6);
   }
-  core::testing::RunPartsOnOneThread(false);
 }
 
 }  // namespace

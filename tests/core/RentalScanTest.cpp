@@ -53,10 +53,7 @@ TDurationSum OnePass(const Rentals& rentals, std::string_view type) {
   return sum;
 }
 
-class RentalScan : public ::testing::Test {
- protected:
-  void TearDown() override { testing::SetParts(0); }
-};
+class RentalScan : public ::testing::Test {};
 
 TEST_F(RentalScan, CountsTheRentalsOfTheTypeInThePeriodBothEndsIncluded) {
   struct Case {

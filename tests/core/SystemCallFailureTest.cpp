@@ -23,7 +23,6 @@ int FailChosenCall(SysCall call) {
 
 class SystemCallFailure : public ::testing::Test {
  protected:
-  void TearDown() override { testing::SetFaultHook(nullptr); }
   static void Inject(SysCall call, int err, int skip = 0) {
     failCall = call;
     failErrno = err;

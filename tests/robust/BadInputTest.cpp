@@ -95,10 +95,7 @@ class BadInput : public testing::Test {
     core::testing::SetToday(2015, 6, 24);
     types = ui::Ansi(u"Лыжи\r\nКоньки\r\n");
   }
-  void TearDown() override {
-    core::testing::ClearToday();
-    ui::testing::ClearModalHooks();
-  }
+  void TearDown() override { ui::testing::ClearModalHooks(); }
 
   // Runs check for every bad text in every column, on a main window loaded from a file that
   // holds it; afterwards no file has changed unless the check says it may.

@@ -16,18 +16,10 @@ namespace {
 
 // A shown window with a spin edit set as the layout sets one (1 to 1000000, step 1, value 10)
 // and an edit box to move the focus to.
-class SpinForm : public ui::TForm {
+class SpinForm : public TSpinTestForm {
  public:
-  SpinForm() : ui::TForm(nullptr) {
-    setProperty("fontName", "MS Sans Serif");
-    setProperty("fontHeight", 16);
-    resize(320, 120);
-    Spin = AddEditorSpin(this, 10, 10);
-    Other = new ui::TEdit(this);
-    Other->setGeometry(10, 60, 120, 28);
-    Loaded();
-    Show();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+  SpinForm() : TSpinTestForm(320, 120) {
+    ShowWithOther(60);
     Spin->setFocus(Qt::TabFocusReason);
   }
 
@@ -44,9 +36,6 @@ class SpinForm : public ui::TForm {
     }
   }
   void Leave() { Other->setFocus(Qt::TabFocusReason); }
-
-  ui::TSpinEdit* Spin;
-  ui::TEdit* Other;
 };
 
 // Restores the Russian regional settings after a test that changes them.

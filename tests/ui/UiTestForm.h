@@ -1,6 +1,9 @@
 #pragma once
 // A small dialog built in code for the layer's tests: confirm, cancel and plain buttons, an edit
 // box, a list box and a drop-down list, laid out once and then loaded like a window.
+#include <gtest/gtest.h>
+
+#include <QTest>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,13 +90,32 @@ class RealErrorBox {
   std::function<void(ui::TObject*, const std::string&)> previous_;
 };
 
-// A spin edit set as the record editor's layout sets one: 1 to 1000000, step 1, value 10.
-inline ui::TSpinEdit* AddEditorSpin(ui::TForm* form, int left, int top) {
-  auto* spin = new ui::TSpinEdit(form);
-  spin->setGeometry(left, top, 185, 30);
-  spin->setProperty("minValue", 1);
-  spin->setProperty("maxValue", 1000000);
-  spin->setProperty("increment", 1);
-  spin->setProperty("value", 10);
-  return spin;
-}
+// The start of a window for the spin edit's tests: a spin edit set as the record editor's
+// layout sets one (1 to 1000000, step 1, value 10) at 10, 10. A test's window adds the other
+// controls it needs, then calls ShowWithOther.
+class TSpinTestForm : public ui::TForm {
+ public:
+  ui::TSpinEdit* Spin;
+  ui::TEdit* Other = nullptr;  // takes the focus away from the others
+
+ protected:
+  TSpinTestForm(int width, int height) : ui::TForm(nullptr) {
+    setProperty("fontName", "MS Sans Serif");
+    setProperty("fontHeight", 16);
+    resize(width, height);
+    Spin = new ui::TSpinEdit(this);
+    Spin->setGeometry(10, 10, 185, 30);
+    Spin->setProperty("minValue", 1);
+    Spin->setProperty("maxValue", 1000000);
+    Spin->setProperty("increment", 1);
+    Spin->setProperty("value", 10);
+  }
+  // Adds Other, the last control, at 10, top; then loads the window and shows it, active.
+  void ShowWithOther(int top) {
+    Other = new ui::TEdit(this);
+    Other->setGeometry(10, top, 120, 28);
+    Loaded();
+    Show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+  }
+};

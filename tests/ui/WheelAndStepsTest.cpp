@@ -26,13 +26,9 @@ namespace {
 // A shown window with a spin edit as the record editor's (1 to 1000000, step 1, value 10), a
 // drop-down list of three items with the first chosen, a picker and an edit box that can take
 // the focus away from them.
-class InputForm : public ui::TForm {
+class InputForm : public TSpinTestForm {
  public:
-  InputForm() : ui::TForm(nullptr) {
-    setProperty("fontName", "MS Sans Serif");
-    setProperty("fontHeight", 16);
-    resize(420, 200);
-    Spin = AddEditorSpin(this, 10, 10);
+  InputForm() : TSpinTestForm(420, 200) {
     Combo = new ui::TComboBox(this);
     Combo->setGeometry(10, 50, 185, 28);
     for (const char* item : {"A", "B", "C"}) Combo->Items().Add(item);
@@ -40,17 +36,11 @@ class InputForm : public ui::TForm {
     Picker = new ui::TDateTimePicker(this);
     Picker->setGeometry(10, 90, 186, 28);
     Picker->SetDateTime(core::EncodeDateTime(2015, 6, 19, 15, 44, 26, 554));
-    Other = new ui::TEdit(this);
-    Other->setGeometry(10, 130, 120, 28);
-    Loaded();
-    Show();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+    ShowWithOther(130);
   }
 
-  ui::TSpinEdit* Spin;
   ui::TComboBox* Combo;
   ui::TDateTimePicker* Picker;
-  ui::TEdit* Other;
 };
 
 // Notches of the wheel (120 eighths of a degree each; up when positive) over the middle of a

@@ -43,6 +43,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$displayfile" ] || skip "Xvfb gave no display"
-export DISPLAY=:$(head -n 1 "$displayfile")
+DISPLAY=:$(head -n 1 "$displayfile")
+export DISPLAY
 dbus-run-session -- bash -c "$inner" atspi "$python" "$here/AtSpiTest.py" "$program" "$@" \
   2> >(grep -v -e 'dbus-daemon\[' -e 'XDG_RUNTIME_DIR' -e 'SpiRegistry daemon' -e 'X connection to' >&2)

@@ -1,5 +1,8 @@
-// The program's entry: the command line, then the four windows in order, then the message loop
-// until the main window is closed.
+// The program's entry: the command line, the display, then the four windows in order, then the
+// message loop until the main window is closed.
+#include <cstdio>
+#include <string>
+
 #include "ProgramIdentity.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -8,6 +11,7 @@
 #include "core/FormatSettings.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
+#include "ui/Display.h"
 
 int main(int argc, char** argv) {
   // --help, --version and a command line that is not understood end the program here, before
@@ -15,6 +19,11 @@ int main(int argc, char** argv) {
   const ui::TCommandLine commandLine =
       ui::ReadCommandLine(argc, argv, {kProgramName, kProgramVersion, kDataFolderName});
   if (commandLine.ExitStatus) return *commandLine.ExitStatus;
+  // Without a display the toolkit would abort with a core dump: one line says why instead.
+  if (const std::string why = ui::WhyNoDisplay(); !why.empty()) {
+    std::fprintf(stderr, "%s: no display: %s\n", kProgramName, why.c_str());
+    return 1;
+  }
 
   core::SetFormatSettings(core::ProcessFormatSettings());
   // Qt is given the program's name alone, so that its own options (-style, -reverse, ...) never

@@ -1,7 +1,7 @@
 // The program's command line, the real program run as a process: --help and --version print
 // and end without a window (and without a display to open one on), a command line that is
-// not understood ends with status 2 before any file is touched, and --user-data is taken
-// wherever it stands.
+// not understood ends with status 2 before any file is touched, without a display the program
+// says so in one line and ends with status 1, and --user-data is taken wherever it stands.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -101,6 +101,32 @@ TEST(CommandLine, AMistakeIsReportedWithTheUsageAndEndsWithStatus2TouchingNoFile
     EXPECT_EQ(program.Out(), "") << Joined(c.arguments);
     EXPECT_EQ(program.Err(), std::string("prokat: ") + c.error + "\n" + kUsage)
         << Joined(c.arguments);
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"home"}) << Joined(c.arguments);
+  }
+}
+
+// Started where there is no display (over ssh without X forwarding, say): one line says so on
+// standard error and the program ends with status 1, as an exit and not a crash, before any
+// file is touched. Display variables set but empty are no display either.
+TEST(CommandLine, WithoutADisplayOneLineSaysSoAndTheProgramEndsWithStatus1) {
+  const std::string line =
+      "prokat: no display: neither DISPLAY nor WAYLAND_DISPLAY is set; start it in a desktop "
+      "session (over ssh, with X forwarding: ssh -X)\n";
+  const struct Case {
+    QStringList arguments;
+    bool emptyVariables;
+  } cases[] = {{{}, false}, {{"--user-data"}, false}, {{}, true}};
+  for (const Case& c : cases) {
+    QProcessEnvironment env = WithoutADisplay();
+    if (c.emptyVariables)
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.insert(name, "");
+    Program program(c.arguments, env);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.Finish()) << Joined(c.arguments) << ": still running";
+    EXPECT_EQ(program.Status(), 1) << Joined(c.arguments) << "\n" << program.Err();
+    EXPECT_EQ(program.Err(), line) << Joined(c.arguments);
+    EXPECT_EQ(program.Out(), "") << Joined(c.arguments);
     EXPECT_EQ(FilesHere(), std::vector<std::string>{"home"}) << Joined(c.arguments);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,10 +189,38 @@ class DateTimePickerAccessible : public QAccessibleWidget,
   QLineEdit* Field() const override { return Picker(); }
 };
 
+// The notice of a window: what changed outside the focus, told to a reader as a desktop
+// notification is (Orca reads a notification the moment it shows; it passes over a changed
+// label). A plain object of the window, out of the window's tree of children.
+constexpr char kNoticeName[] = "ui.ReaderNotice";
+
+class NoticeAccessible : public QAccessibleObject {
+ public:
+  explicit NoticeAccessible(QObject* notice) : QAccessibleObject(notice) {}
+
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(object()->parent());
+  }
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QAccessible::State state() const override { return {}; }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name ? object()->property("text").toString() : QString();
+  }
+  QRect rect() const override { return {}; }
+};
+
 // Qt asks for each class of an object's hierarchy in turn, the most derived first: a window
 // class (TForm1) comes here as ui::TForm.
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
-  if (object == nullptr || !object->isWidgetType()) return nullptr;
+  if (object == nullptr) return nullptr;
+  if (!object->isWidgetType()) {
+    if (className == QLatin1String("QObject") && object->objectName() == QLatin1String(kNoticeName))
+      return new NoticeAccessible(object);
+    return nullptr;
+  }
   if (className == QLatin1String("ui::TStringGrid"))
     return new GridAccessible(static_cast<TStringGrid*>(object));
   if (className == QLatin1String("ui::TForm"))
@@ -281,6 +310,21 @@ void NameControls(TForm* form) {
     input.widget->setAccessibleName(named != nullptr ? WithoutMnemonic(named->text)
                                                      : form->windowTitle());
   }
+}
+
+void TellReaders(QWidget* control, const QString& text) {
+  InstallAccessibility();
+  if (!AssistiveTechnologyListens()) return;
+  QWidget* window = control->window();
+  QObject* notice =
+      window->findChild<QObject*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly);
+  if (notice == nullptr) {
+    notice = new QObject(window);
+    notice->setObjectName(QLatin1String(kNoticeName));
+  }
+  notice->setProperty("text", text);
+  QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+  TellAssistiveTechnology(&shown);
 }
 
 namespace testing {

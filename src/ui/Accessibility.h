@@ -13,6 +13,8 @@
 #include <functional>
 
 class QAccessibleEvent;
+class QString;
+class QWidget;
 
 namespace ui {
 
@@ -29,6 +31,11 @@ class TForm;
 // check boxes and labels are named by their own text already; a name the layout sets stays.
 // The form calls it once its layout is read.
 void NameControls(TForm* form);
+
+// Tells a screen reader a text that changed away from the focus (a result a label shows):
+// the reader hears it at once, as it hears a desktop notification, named by the text. The
+// window of control holds the notice.
+void TellReaders(QWidget* control, const QString& text);
 
 // Whether an assistive technology listens (QAccessible::isActive(): the desktop's bridge is up
 // and enabled), or a test does: only then do the layer's widgets make accessibility events.

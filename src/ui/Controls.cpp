@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "core/CodePage.h"
+#include "ui/Accessibility.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/QtText.h"
@@ -318,6 +319,9 @@ std::string TLabel::Caption() const { return FromQt(text()); }
 
 void TLabel::SetCaption(std::string_view caption) {
   setText(ToQt(caption));
+  // A caption set while the user works in the window (a result) is told to a screen reader,
+  // which would pass over a label that changes away from the focus.
+  if (isVisible() && window()->isActiveWindow()) TellReaders(this, text());
   const QVariant autoSize = property("autoSize");
   if (!autoSize.isValid() || autoSize.toBool()) adjustSize();
 }

@@ -146,6 +146,7 @@ class TEdit : public QLineEdit, public TObject {
 };
 
 // Label. Sizes itself to its text unless the layout sets the dynamic property autoSize false.
+// A caption set while its window is the active one is told to a screen reader (TellReaders).
 class TLabel : public QLabel, public TObject {
   Q_OBJECT
 

@@ -181,11 +181,14 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr failure) 
 namespace {
 
 // The window an error box belongs to: the window of the control whose handler failed, when
-// it is up; else the window the user is in (for a dialog's show handler, the window that opens
-// the dialog); none at start-up, before any window is shown.
+// it is up, else the nearest owner of that window that is up (a dialog's show handler runs
+// before the dialog shows: its box comes from the window that opens it); else the window the
+// user is in; none at start-up, before any window is shown.
 QWidget* ErrorBoxParent(TObject* sender) {
-  if (auto* control = dynamic_cast<QWidget*>(sender); control != nullptr)
-    if (QWidget* window = control->window(); window->isVisible()) return window;
+  for (QWidget* w = dynamic_cast<QWidget*>(sender); w != nullptr; w = w->parentWidget()) {
+    w = w->window();
+    if (w->isVisible()) return w;
+  }
   if (QWidget* active = QApplication::activeWindow(); active != nullptr && active->isVisible())
     return active;
   return nullptr;

@@ -155,9 +155,9 @@ struct TextFile::Impl {
 
   // Every failure path ends here: the file is released before the error is raised, so that
   // the handler that failed need not close it.
-  [[noreturn]] void Fail(int err) {
+  [[noreturn]] void Fail(int err, InOutStage stage = InOutStage::Other) {
     Release();
-    throw EInOutError(ErrnoToInOutCode(err));
+    throw EInOutError(ErrnoToInOutCode(err), stage);
   }
 
   // Only a plain file is read or replaced: a folder, a pipe (whose open waits for a writer), a
@@ -173,13 +173,14 @@ struct TextFile::Impl {
 
   [[noreturn]] void FailCode(int code) {
     Release();
-    throw EInOutError(code);
+    throw EInOutError(code, InOutStage::Opening);
   }
 
   void Expect(FileMode wanted) {
     if (mode == wanted) return;
-    // 103 the file is not open, 104 not open for input, 105 not open for output.
-    throw EInOutError(mode == FileMode::Closed ? 103 : wanted == FileMode::Input ? 104 : 105);
+    throw EInOutError(mode == FileMode::Closed    ? kFileNotOpen
+                      : wanted == FileMode::Input ? kNotOpenForInput
+                                                  : kNotOpenForOutput);
   }
 
   void EnsureBuffer() {
@@ -338,15 +339,17 @@ struct TextFile::Impl {
   }
 
   void OpenForReading() {
-    if (!IsValidName(name)) FailCode(3);
+    if (!IsValidName(name)) FailCode(kInvalidFilename);
+    // Only these two steps can find the file missing; from the open on, the file was there,
+    // and whatever fails afterwards (ENOENT included) is a failure to read it.
     struct stat st;
-    if (sys::Stat(name.c_str(), &st) != 0) Fail(errno);
+    if (sys::Stat(name.c_str(), &st) != 0) Fail(errno, InOutStage::Opening);
     RefuseUnlessPlain(st);
     if (!BitsAllow(st, kReadBits)) Fail(EACCES);
     // Not waiting, should a pipe have taken the file's place since: the pipe is then refused
     // below instead of blocking the open until a writer comes.
     fd = sys::Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) Fail(OpenError(errno));
+    if (fd < 0) Fail(OpenError(errno), InOutStage::Opening);
     if (sys::Fstat(fd, &st) != 0) Fail(errno);
     RefuseUnlessPlain(st);
     // A plain file is read as ever, each read waiting for the disk.
@@ -391,7 +394,7 @@ struct TextFile::Impl {
   }
 
   void OpenForWriting() {
-    if (!IsValidName(name)) FailCode(3);
+    if (!IsValidName(name)) FailCode(kInvalidFilename);
     bool exists = false;
     struct stat st;
     target = ResolveTarget(exists, st);

@@ -87,7 +87,7 @@ TEST(AtomicSave, AReadOnlyFolderRefusesTheWriteAtOnce) {
   for (const char* name : {"ro/data.txt", "ro/new.txt"}) {
     TextFile f(name);
     const IoFailure failure = InOutErrorOf([&] { f.Rewrite(); });
-    EXPECT_EQ(failure.code, 5) << name;
+    EXPECT_EQ(failure.code, kAccessDenied) << name;
     EXPECT_EQ(failure.message, "File access denied");
   }
   ExpectUntouched("ro", {"data.txt"}, "ro/data.txt", "old\r\n");
@@ -106,7 +106,7 @@ TEST(AtomicSave, AFullDiskDuringWritingIsError112AndKeepsTheOldFile) {
       for (int i = 0; i < 1000; ++i) f.WriteLn("19.06.2015 15:44:26");
       f.Close();
     });
-    if (failure.code != 112 || failure.message != "I/O error 112") return 11;
+    if (failure.code != kDiskFull || failure.message != "I/O error 112") return 11;
     if (f.IsOpen()) return 12;
     return 0;
   });

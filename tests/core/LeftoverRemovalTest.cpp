@@ -89,7 +89,7 @@ TEST_F(LeftoverRemoval, ASaveRemovesThoseOfEndedWritersOfItsFileAndNothingElse) 
     Holder reader("data.txt", false);
     ASSERT_TRUE(reader.Held());
     TextFile f("data.txt");
-    EXPECT_EQ(InOutErrorOf([&] { f.Rewrite(); }).code, 32);
+    EXPECT_EQ(InOutErrorOf([&] { f.Rewrite(); }).code, kSharingViolation);
   }
   EXPECT_EQ(Entries(), all);
 

@@ -71,7 +71,7 @@ TEST(Guard, AFailureEndsTheHandlerAtThatStepAndIsReportedOnce) {
   TTestForm form([&](TTestForm* f) {
     f->BtnPlain->OnClick = [&](ui::TObject*) {
       steps.push_back(1);
-      throw core::EInOutError(2);
+      throw core::EInOutError(core::kFileNotFound);
       steps.push_back(2);
     };
     f->BtnOk->OnClick = [&](ui::TObject*) { throw std::out_of_range("Grid index out of range"); };
@@ -97,7 +97,7 @@ TEST(Guard, AFailingCreationHandlerStillCreatesTheWindow) {
     f->OnCreate = [&, f](ui::TObject* sender) {
       ++created;
       EXPECT_EQ(sender, static_cast<ui::TObject*>(f));
-      throw core::EInOutError(5);
+      throw core::EInOutError(core::kAccessDenied);
     };
   });
   EXPECT_EQ(created, 1);
@@ -112,7 +112,7 @@ TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle)
   RealErrorBox real;
   ui::testing::SetExeName("/usr/bin/prokat");
   TTestForm form([](TTestForm* f) {
-    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(32); };
+    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(core::kSharingViolation); };
   });
   form.Show();
   form.Edit->setFocus();
@@ -148,7 +148,7 @@ TEST(ErrorBox, ShowsTheWindowsFaceWhateverTheDesktopsDefault) {
   const QFont saved = QApplication::font();
   QApplication::setFont(QFont("Liberation Mono", 13));
   TTestForm form([](TTestForm* f) {
-    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(2); };
+    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(core::kFileNotFound); };
   });
   const std::string windowsFace =
       QFontInfo(ui::DesignFont("MS Sans Serif", 11)).family().toStdString();

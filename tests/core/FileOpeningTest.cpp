@@ -64,7 +64,7 @@ TEST(FileOpening, OpeningFailuresCarryTheirCodesAndMessages) {
     const auto before = Entries();
     const auto content = fs::is_regular_file("data.txt") ? ReadFileBytes("data.txt") : std::nullopt;
     TextFile f(c.name);
-    const IoFailure failure = InOutErrorOf([&] { c.forWriting ? f.Rewrite() : f.Reset(); });
+    const IoFailure failure = InOutErrorOf([&] { c.forWriting ? (void)f.Rewrite() : f.Reset(); });
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.message, c.message);
     EXPECT_FALSE(f.IsOpen());
@@ -130,7 +130,7 @@ TEST(FileOpening, OnlyPlainFilesAreReadOrReplaced) {
       const std::string kind = swap ? "pipe" : KindOf(c.name);
       const auto before = Entries();
       TextFile f(c.name);
-      const IoFailure failure = InOutErrorOf([&] { forWriting ? f.Rewrite() : f.Reset(); });
+      const IoFailure failure = InOutErrorOf([&] { forWriting ? (void)f.Rewrite() : f.Reset(); });
       testing::SetFaultHook(nullptr);
       EXPECT_EQ(failure.code, kAccessDenied);
       EXPECT_EQ(failure.message, "File access denied");
@@ -168,7 +168,7 @@ TEST(FileOpening, TooManyOpenFilesIsError4) {
     if (errno != EMFILE) return 11;
     for (bool writing : {false, true}) {
       TextFile f("data.txt");
-      const IoFailure failure = InOutErrorOf([&] { writing ? f.Rewrite() : f.Reset(); });
+      const IoFailure failure = InOutErrorOf([&] { writing ? (void)f.Rewrite() : f.Reset(); });
       if (failure.code != kTooManyOpenFiles || failure.message != "Too many open files")
         return 12 + writing;
     }

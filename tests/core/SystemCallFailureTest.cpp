@@ -51,6 +51,7 @@ TEST_F(SystemCallFailure, AFailureAtAnyStepOfASaveKeepsTheOldFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    fs::remove("data.txt~");  // the last case's backup
     WriteFileBytes("data.txt", "old\r\n");
     TextFile f("data.txt");
     Inject(c.call, c.err, c.skip);

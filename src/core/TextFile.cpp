@@ -371,20 +371,22 @@ struct TextFile::Impl {
     Fail(err, InOutStage::Opening);
   }
 
-  // The hash of the whole file at fd, read from its start without moving its position.
-  std::uint64_t HashOfFile(int file, std::uint64_t size) {
+  // The hash of the whole file at fd, read from its start without moving its position; false
+  // (errno set) when a read fails.
+  bool HashOfFile(int file, std::uint64_t size, std::uint64_t& value) {
     EnsureBuffer();
     ContentHash hash;
     for (std::uint64_t at = 0; at < size;) {
       const std::size_t want =
           static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - at));
       const ssize_t got = sys::Pread(file, buffer.get(), want, at);
-      if (got < 0) Fail(errno);
+      if (got < 0) return false;
       if (got == 0) break;  // shorter than it was: the hash shows it
       hash.Add(buffer.get(), static_cast<std::size_t>(got));
       at += static_cast<std::uint64_t>(got);
     }
-    return hash.Value();
+    value = hash.Value();
+    return true;
   }
 
   // The version of the file open at fd, described by st: its content's hash is taken too when
@@ -401,7 +403,10 @@ struct TextFile::Impl {
     ::clock_gettime(CLOCK_REALTIME, &now);
     if (v.modifiedNs > Nanoseconds(now) - kTimeStampGrainNs) {
       v.hashed = true;
-      v.hash = wrote ? wrote->Value() : HashOfFile(file, v.size);
+      if (wrote)
+        v.hash = wrote->Value();
+      else if (!HashOfFile(file, v.size, v.hash))
+        Fail(errno);  // a failure to read the file, as any other
     }
     return v;
   }
@@ -417,7 +422,7 @@ struct TextFile::Impl {
     if (!expected.hashed) return FileChange::None;
     if (!found.hashed) {
       found.hashed = true;
-      found.hash = HashOfFile(lockFd, found.size);
+      if (!HashOfFile(lockFd, found.size, found.hash)) Fail(errno);
     }
     return found.hash == expected.hash ? FileChange::None : FileChange::Changed;
   }
@@ -503,6 +508,9 @@ struct TextFile::Impl {
     if (version && version->known && exists) {
       const FileChange change = Compare(acceptFound ? found : *version, st);
       if (change != FileChange::None) {
+        const int f = lockFd;
+        lockFd = -1;
+        if (sys::Close(f) != 0) Fail(errno);
         Release();
         return change;
       }
@@ -567,6 +575,11 @@ struct TextFile::Impl {
       return;
     }
     if (sys::Rename(backupLink.c_str(), backup.c_str()) != 0) Fail(errno);
+    // Where "NAME~" already was the same file (a save that failed after making the backup),
+    // the rename did nothing and the second name is still there.
+    const int saved = errno;
+    (void)::unlink(backupLink.c_str());
+    errno = saved;
     backupLink.clear();
   }
 
@@ -591,6 +604,7 @@ struct TextFile::Impl {
       struct stat st;
       if (sys::Fstat(fd, &st) != 0) Fail(errno);
       saved = VersionOf(fd, st, &writeHash);
+      saved.saved = true;
     }
     const int f = fd;
     fd = -1;
@@ -634,6 +648,8 @@ FileChange TextFile::Rewrite() {
 }
 
 void TextFile::AcceptFound() { impl_->acceptFound = true; }
+
+const FileVersion* TextFile::Version() const { return impl_->version; }
 
 bool TextFile::EofSlowly() {
   impl_->Expect(FileMode::Input);

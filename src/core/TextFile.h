@@ -51,6 +51,7 @@ namespace core {
 struct FileVersion {
   bool known = false;   // nothing read or saved yet: any file may be replaced
   bool exists = false;  // the file was missing
+  bool saved = false;   // this program wrote it, rather than read it
   std::uint64_t device = 0, inode = 0, size = 0;
   std::int64_t modifiedNs = 0;  // the modification time, in nanoseconds since 1970
   // The content's hash, taken where the modification time was too close to the moment it was
@@ -86,6 +87,8 @@ class TextFile {
   // After Rewrite returned a change: the next Rewrite replaces the file it found, if that is
   // still what is there.
   void AcceptFound();
+  // The version kept, or nullptr.
+  const FileVersion* Version() const;
   // True when no byte is left or the next byte is Ctrl-Z (byte 26).
   bool Eof() {
     if (cursor_.reading && cursor_.pos < cursor_.end && cursor_.base[cursor_.pos] != kCtrlZ)

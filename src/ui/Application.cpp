@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QTranslator>
 #include <algorithm>
@@ -178,11 +179,14 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr failure) 
   }
 }
 
-void TApplication::ShowException(std::string_view message) {
+namespace {
+
+// Runs a message box of the application as the error box and the question box are run: in the
+// windows' face, application-modal, the window that was active getting the focus back
+// afterwards. The result is the button pressed.
+QAbstractButton* RunBox(QMessageBox& box) {
   QPointer<QWidget> active = QApplication::activeWindow();
   QPointer<QWidget> focused = QApplication::focusWidget();
-  QMessageBox box(QMessageBox::Critical, ToQt(Title()), ToQt(ErrorBoxText(message)),
-                  QMessageBox::Ok);
   // The windows' face, whatever the desktop's default: where only the fonts the package
   // depends on are installed, fontconfig's "sans-serif" can be a monospaced face. The size
   // stays the desktop's.
@@ -195,6 +199,27 @@ void TApplication::ShowException(std::string_view message) {
     active->activateWindow();
     if (focused && focused->window() == active) focused->setFocus(Qt::OtherFocusReason);
   }
+  return box.clickedButton();
+}
+
+}  // namespace
+
+void TApplication::ShowException(std::string_view message) {
+  QMessageBox box(QMessageBox::Critical, ToQt(Title()), ToQt(ErrorBoxText(message)),
+                  QMessageBox::Ok);
+  RunBox(box);
+}
+
+bool TApplication::Ask(std::string_view question) {
+  if (OnQuestion) return OnQuestion(std::string(question));
+  QMessageBox box(QMessageBox::Question, ToQt(Title()), ToQt(std::string(question)),
+                  QMessageBox::NoButton);
+  // The answers in Russian whether or not Qt's translations are installed.
+  QPushButton* const yes = box.addButton(QString::fromUtf8("Да"), QMessageBox::YesRole);
+  QPushButton* const no = box.addButton(QString::fromUtf8("Нет"), QMessageBox::NoRole);
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  return RunBox(box) == yes;
 }
 
 }  // namespace ui

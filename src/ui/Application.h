@@ -123,6 +123,14 @@ class TApplication : public TObject {
   // code page); ErrorBoxText gives the text the box would show.
   std::function<void(TObject* Sender, const std::string& Message)> OnException;
 
+  // The question box: asks a question (bytes in the code page) that the user answers with "Да"
+  // (true) or "Нет" (false). A standard message box with the question icon, caption the title,
+  // application-modal like the error box; "Нет" is the default button (Enter) and Esc's and the
+  // close box's answer; Tab and the arrow keys move between the two buttons, and Space presses
+  // the focused one. OnQuestion, when set, answers instead of the box.
+  bool Ask(std::string_view question);
+  std::function<bool(const std::string& Question)> OnQuestion;
+
   // Owned windows are registered by TForm's constructor.
   void Adopt(TForm* form);
   void Forget(TForm* form);  // a form deleted before the end

@@ -39,7 +39,8 @@ struct Outcome {
 };
 
 // Reads a copy's lines to the end. A load's "ok ROWS HASH" counts as "ok" when it is one of
-// the versions, else it is unexpected, as is any line but "ok" and the lock's error (each
+// the versions, else it is unexpected, as is any line but "ok", the lock's error and a save's
+// answer to the question of another copy's change, "kept" or "replaced" (each
 // perhaps after "load " or "save ").
 Outcome Collect(Child& copy, const std::map<std::uint64_t, std::string>& versions) {
   Outcome o;
@@ -56,7 +57,8 @@ Outcome Collect(Child& copy, const std::map<std::uint64_t, std::string>& version
       }
       line = "ok";
     }
-    if (line != "ok" && line != "error I/O error 32.") o.unexpected = what + line;
+    if (line != "ok" && line != "error I/O error 32." && line != "kept" && line != "replaced")
+      o.unexpected = what + line;
     ++o.lines[what + line];
   }
   if (copy.Wait() != 0) o.unexpected = "the copy did not end well";

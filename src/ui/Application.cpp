@@ -219,6 +219,11 @@ bool TApplication::Ask(std::string_view question) {
   QPushButton* const no = box.addButton(QString::fromUtf8("Нет"), QMessageBox::NoRole);
   box.setDefaultButton(no);
   box.setEscapeButton(no);
+  // Enter presses the focused answer, as everywhere in the program: the default follows the
+  // focus.
+  QObject::connect(qApp, &QApplication::focusChanged, &box, [yes, no](QWidget*, QWidget* now) {
+    if (now == yes || now == no) static_cast<QPushButton*>(now)->setDefault(true);
+  });
   return RunBox(box) == yes;
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/Errors.h"
@@ -138,6 +139,54 @@ TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle)
   // The window system hands the activation back on its next turn.
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 1000));
   EXPECT_EQ(QApplication::focusWidget(), form.Edit);
+}
+
+// The real question box, answered from the keyboard: "Нет" is the default (Enter) and Esc's
+// answer; Tab moves to "Да", which Enter or Space then presses.
+TEST(QuestionBox, IsAnApplicationModalQuestionWithDaAndNetAnsweredFromTheKeyboard) {
+  const auto saved = ui::Application->OnQuestion;
+  ui::Application->OnQuestion = nullptr;
+  ui::testing::SetExeName("/usr/bin/prokat");
+  const struct {
+    const char* keys;
+    std::vector<int> press;
+    bool answer;
+  } cases[] = {
+      {"Enter", {Qt::Key_Return}, false},
+      {"Esc", {Qt::Key_Escape}, false},
+      {"Tab, Enter", {Qt::Key_Tab, Qt::Key_Return}, true},
+      {"Tab, Space", {Qt::Key_Tab, Qt::Key_Space}, true},
+      {"Tab, Tab, Enter", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen = true;
+      EXPECT_EQ(box->windowTitle(), "prokat");
+      EXPECT_EQ(box->text().toStdString(), "Заменить?");
+      EXPECT_EQ(box->icon(), QMessageBox::Question);
+      EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+      std::vector<std::string> texts;
+      for (QAbstractButton* b : box->buttons()) texts.push_back(b->text().toStdString());
+      std::sort(texts.begin(), texts.end());
+      EXPECT_EQ(texts, (std::vector<std::string>{"Да", "Нет"}));
+      ASSERT_NE(box->defaultButton(), nullptr);
+      EXPECT_EQ(box->defaultButton()->text().toStdString(), "Нет");
+      QApplication::setActiveWindow(box);
+      EXPECT_EQ(QApplication::focusWidget(), box->defaultButton());
+      for (const int key : c.press) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
+      }
+    });
+    EXPECT_EQ(ui::Application->Ask(ui::Ansi(u"Заменить?")), c.answer);
+    EXPECT_TRUE(seen);
+  }
+  ui::testing::SetExeName("");
+  ui::Application->OnQuestion = saved;
 }
 
 // Where the desktop's default face is another (with only the package's fonts installed,

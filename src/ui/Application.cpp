@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -11,12 +12,16 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <QTranslator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <system_error>
 
 #include "core/Errors.h"
@@ -32,6 +37,29 @@ namespace {
 std::string& ExeNameForTesting() {
   static std::string name;
   return name;
+}
+
+// Address space set aside at start for reporting that memory ran out: where it is limited
+// (ulimit -v), a failed allocation can leave too little for the error box's window and icon.
+// Never touched, it costs no memory, only room in the address space.
+class TMemoryReserve {
+ public:
+  void Take() noexcept {
+    if (block_ == nullptr) block_ = std::malloc(kSize);
+  }
+  void Release() noexcept {
+    std::free(block_);
+    block_ = nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kSize = std::size_t{16} << 20;
+  void* block_ = nullptr;
+};
+
+TMemoryReserve& MemoryReserve() {
+  static TMemoryReserve reserve;
+  return reserve;
 }
 
 }  // namespace
@@ -80,7 +108,43 @@ void EnterUserDataFolder(std::string_view folderName, std::initializer_list<cons
   }
 }
 
+namespace {
+
+// Running short of address space (ulimit -v) must mean an error box, not a window that stays
+// black for ever: two things the toolkit and the C library do by default stand in the way.
+void PrepareForShortMemory() {
+#if defined(M_ARENA_MAX)
+  // glibc gives every thread that allocates an arena of its own, reserving 64 MiB of address
+  // space each: a load on eight threads took half a gigabyte before it read a byte. One arena
+  // serves all; the load's threads allocate little, in big blocks. Unless the user chose.
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+// Qt's painting hands big fills to its thread pool and waits for them; a pool thread that
+// cannot be started then leaves the painting waiting for ever. The pool's threads are started
+// here, while there is room, and kept (they never expire), so that none has to start later.
+void KeepPaintingThreads() {
+  constexpr int kThreads = 2;
+  QThreadPool* const pool = QThreadPool::globalInstance();
+  pool->setMaxThreadCount(kThreads);
+  pool->setExpiryTimeout(-1);
+  auto started = std::make_shared<QSemaphore>();
+  auto go = std::make_shared<QSemaphore>();
+  for (int i = 0; i < kThreads; ++i)
+    pool->start([started, go] {
+      started->release();
+      go->acquire();
+    });
+  // Each task holds its thread until all have one, so that each gets a thread of its own.
+  (void)started->tryAcquire(kThreads, 2000);
+  go->release(kThreads);
+}
+
+}  // namespace
+
 TApplication::TApplication(int& argc, char** argv) {
+  PrepareForShortMemory();
   if (QApplication::instance() == nullptr)
     qtApplication_ = std::make_unique<QApplication>(argc, argv);
   // The main window's close ends the program, whatever other windows are about.
@@ -96,6 +160,8 @@ TApplication::TApplication(int& argc, char** argv) {
   QObject::connect(qApp, &QGuiApplication::saveStateRequest, never);
 #endif
   Application = this;
+  KeepPaintingThreads();
+  MemoryReserve().Take();
 }
 
 TApplication::~TApplication() {
@@ -160,15 +226,22 @@ void TApplication::Fire(const TNotifyEvent& event, TObject* sender) noexcept {
 
 void TApplication::HandleException(TObject* sender, std::exception_ptr failure) noexcept {
   std::string message;
+  bool outOfMemory = false;
   try {
     std::rethrow_exception(failure);
   } catch (const core::Exception& e) {
     message = e.Message();
+  } catch (const std::bad_alloc&) {
+    message = "Out of memory";  // the platform's own text
+    outOfMemory = true;
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {
     message = "Unknown exception";
   }
+  // The box itself needs memory (its window, its text, its icon): the reserve kept for it is
+  // given back first, and taken again once the box is closed.
+  if (outOfMemory) MemoryReserve().Release();
   try {
     if (OnException)
       OnException(sender, message);
@@ -177,6 +250,7 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr failure) 
   } catch (...) {
     // A failing report must not take the program down; there is nothing left to tell.
   }
+  if (outOfMemory) MemoryReserve().Take();
 }
 
 namespace {

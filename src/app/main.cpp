@@ -8,6 +8,7 @@
 #include "core/FormatSettings.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
+#include "ui/UserData.h"
 
 int main(int argc, char** argv) {
   // --help, --version and a command line that is not understood end the program here, before

@@ -1,9 +1,6 @@
 #include "ui/Application.h"
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QIcon>
@@ -17,12 +14,9 @@
 #include <QThreadPool>
 #include <QTranslator>
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <new>
-#include <system_error>
 
 #include "core/Errors.h"
 #include "ui/Forms.h"
@@ -79,33 +73,6 @@ std::string TitleOfProgramFile(std::string_view path) {
   const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   if (text.isEmpty()) return {};
   return FromQt(text.left(1) + text.mid(1).toLower());
-}
-
-std::string UserDataFolder(std::string_view folderName) {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome != nullptr && dataHome[0] == '/')
-    return std::string(dataHome) + "/" + std::string(folderName);
-  const char* home = std::getenv("HOME");
-  std::string base = home != nullptr && home[0] != '\0' ? home : "";
-  if (base.empty())
-    if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr)
-      base = user->pw_dir;
-  return base + "/.local/share/" + std::string(folderName);
-}
-
-void EnterUserDataFolder(std::string_view folderName, std::initializer_list<const char*> newFiles) {
-  const std::filesystem::path folder = UserDataFolder(folderName);
-  std::error_code error;
-  const bool made = std::filesystem::create_directories(folder, error);
-  if (!error && chdir(folder.c_str()) != 0) error.assign(errno, std::generic_category());
-  if (error) throw core::EInOutError(core::ErrnoToInOutCode(error.value()));
-  if (!made) return;
-  for (const char* name : newFiles) {
-    // Never over a file that is there: another copy of the program may have made it meanwhile.
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) throw core::EInOutError(core::ErrnoToInOutCode(errno));
-    if (fd >= 0) close(fd);
-  }
 }
 
 namespace {

@@ -5,9 +5,12 @@
 // calls, with each errno: only a file found missing by the opening is "not found" and may be
 // saved over (after the question, since a file is there by then); any other failure, ENOENT
 // part-way included, refuses the save.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -47,6 +50,14 @@ const char* CallName(SysCall call) {
                                        "close",  "flock",  "stat",  "access", "readlink",
                                        "fchmod", "unlink", "link"};
   return kNames[static_cast<int>(call)];
+}
+
+// A file read within a moment of its last change is read again for its hash (a time stamp
+// that recent cannot tell a later change). Dated ahead, it always is, so that the calls a
+// reading makes are the same however long the test takes.
+void KeepRecent(const char* name) {
+  const timespec ahead[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, name, ahead, 0), 0);
 }
 
 class FailingCalls : public testing::Test {
@@ -292,6 +303,7 @@ TEST_F(FailingCalls, EveryFailingCallOfTheTypeReadingKeepsTheFileFromTheSave) {
   for (int i = 0; names.size() < (1u << 20); ++i)  // more than one read
     names += ui::Ansi(u"Тип ") + std::to_string(i) + std::string(1000, 'x') + "\r\n";
   WriteFileBytes("types.txt", names);
+  KeepRecent("types.txt");
   {
     Arm(0, 0);
     TTypeDialog d(nullptr);
@@ -336,6 +348,7 @@ TEST_F(FailingCalls, EveryFailingCallOfTheTypeReadingKeepsTheFileFromTheSave) {
 TEST_F(FailingCalls, EveryFailingCallOfTheDataLoadKeepsWhatWasReadAndLocksNothing) {
   const std::string file = Register(300, 4000);  // more than one read
   WriteFileBytes("data.txt", file);
+  KeepRecent("data.txt");
   Rows all;
   {
     Arm(0, 0);
@@ -391,6 +404,7 @@ TEST_F(FailingCalls, EveryFailingCallOfTheDataLoadKeepsWhatWasReadAndLocksNothin
         EXPECT_EQ(ReadFileBytes("data.txt~"), file);
         std::filesystem::remove("data.txt~");
         WriteFileBytes("data.txt", file);
+        KeepRecent("data.txt");
       });
   RecordProperty("injections", injected);
   std::printf(

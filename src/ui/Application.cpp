@@ -56,6 +56,28 @@ TMemoryReserve& MemoryReserve() {
   return reserve;
 }
 
+// The toolkit's own work can run out of memory too (a window's picture sent to the display,
+// a font's glyphs), and Qt then throws from inside its event handling, where nothing would
+// catch it and the program would end. Caught here, it is reported like a handler's failure;
+// one that happens while that report is up is passed over, the event left undone.
+class TQtApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+      static bool reporting = false;
+      if (!reporting && Application != nullptr) {
+        reporting = true;
+        Application->HandleException(nullptr, std::current_exception());
+        reporting = false;
+      }
+      return false;
+    }
+  }
+};
+
 }  // namespace
 
 std::string ErrorBoxText(std::string_view message) {
@@ -113,7 +135,7 @@ void KeepPaintingThreads() {
 TApplication::TApplication(int& argc, char** argv) {
   PrepareForShortMemory();
   if (QApplication::instance() == nullptr)
-    qtApplication_ = std::make_unique<QApplication>(argc, argv);
+    qtApplication_ = std::make_unique<TQtApplication>(argc, argv);
   // The main window's close ends the program, whatever other windows are about.
   QApplication::setQuitOnLastWindowClosed(false);
 #if QT_CONFIG(sessionmanager)

@@ -14,6 +14,7 @@
 #include "core/StableOrder.h"
 #include "core/TextFile.h"
 #include "ui/Application.h"
+#include "ui/SaveQuestion.h"
 
 TForm1* Form1 = nullptr;
 
@@ -42,7 +43,7 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
     Table->SetColWidths(k, kWidths[k]);
   }
 
-  core::TextFile file("data.txt");
+  core::TextFile file("data.txt", &dataVersion_);
   file.Reset();
   // A big register is read on several cores at once, into the very rows the loop below makes;
   // a file that cannot be split so (or a failed read) goes the loop's way.
@@ -66,11 +67,12 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
 
 // Writes the rentals, from the first rental row to the last, five lines each. The file is replaced
 // only once all is written; never after a load that failed other than on a missing file, whose
-// failure is shown instead.
+// failure is shown instead; and a register another program changed since it was loaded or saved
+// only when the user says so (otherwise nothing is written and the table stays as it is).
 void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
   if (loadFailure_) std::rethrow_exception(loadFailure_);
-  core::TextFile file("data.txt");
-  file.Rewrite();
+  core::TextFile file("data.txt", &dataVersion_);
+  if (!ui::RewriteAsking(file, "data.txt")) return;
   for (int r = kFirstRentalRow; r < Table->RowCount(); ++r)
     for (int k = 0; k < Table->ColCount(); ++k) file.WriteLn(Table->Cells(k, r));
   file.Close();

@@ -3,6 +3,7 @@
 // commands that open the dialogs.
 #include <exception>
 
+#include "core/TextFile.h"
 #include "ui/Forms.h"
 #include "ui_Unit1.h"
 
@@ -10,6 +11,9 @@ class TForm1 : public ui::TForm, public Ui_TForm1 {
   // The failure of the start-up load when it left the table short of "data.txt" (anything but
   // a missing file): every save raises it again instead of writing over the register.
   std::exception_ptr loadFailure_;
+  // "data.txt" as the load found it or the last save wrote it, so that a save notices another
+  // program's change since.
+  core::FileVersion dataVersion_;
 
  public:
   // Controls (from Unit1.ui): Table, BtnAdd, BtnTypes, BtnEdit, BtnDel, BtnSave, BtnSort,

@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/TextFile.h"
+#include "ui/SaveQuestion.h"
 
 ui::TFormVar<TTypeDialog> TypeDialog;
 
@@ -22,8 +23,8 @@ TTypeDialog::TTypeDialog(ui::TObject* Owner) : ui::TForm(Owner) {
   Loaded();
 }
 
-void AddTypeNames(ui::TStrings& items) {
-  core::TextFile file("types.txt");
+void AddTypeNames(ui::TStrings& items, core::FileVersion* version) {
+  core::TextFile file("types.txt", version);
   file.Reset();
   std::string line;
   while (!file.Eof()) {
@@ -37,7 +38,7 @@ void AddTypeNames(ui::TStrings& items) {
 // the file (BtnOKClick): a failure is kept, unless the file did not exist, and raised as any
 // other.
 void TTypeDialog::FormCreate(ui::TObject* /*Sender*/) try {
-  AddTypeNames(ListTypes->Items());
+  AddTypeNames(ListTypes->Items(), &typesVersion_);
 } catch (...) {
   readFailure_ = core::ReadFailureToKeep(std::current_exception());
   throw;
@@ -81,11 +82,15 @@ void TTypeDialog::BtnDelClick(ui::TObject* /*Sender*/) {
 // Writes the names, from the first name entry to the last, one per line. The old file is replaced
 // only once everything is written, and never after a reading that failed other than on a missing
 // file, whose failure is shown instead; the button's modal result closes the dialog whether this
-// succeeds or not.
+// succeeds or not. A file another program changed since it was read is replaced only when the
+// user says so; otherwise nothing is written and the dialog stays open with its list.
 void TTypeDialog::BtnOKClick(ui::TObject* /*Sender*/) {
   if (readFailure_) std::rethrow_exception(readFailure_);
-  core::TextFile file("types.txt");
-  file.Rewrite();
+  core::TextFile file("types.txt", &typesVersion_);
+  if (!ui::RewriteAsking(file, "types.txt")) {
+    SetModalResult(ui::mrNone);
+    return;
+  }
   for (int i = kFirstNameItem; i < ListTypes->Items().Count(); ++i)
     file.WriteLn(ListTypes->Items().Strings(i));
   file.Close();

@@ -1,6 +1,7 @@
 // The program's entry: the command line, the display, then the four windows in order, then the
 // message loop until the main window is closed.
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "ProgramIdentity.h"
@@ -12,6 +13,7 @@
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/Display.h"
+#include "ui/UserData.h"
 
 int main(int argc, char** argv) {
   // --help, --version and a command line that is not understood end the program here, before
@@ -39,10 +41,17 @@ int main(int argc, char** argv) {
     ui::Application->Guard(nullptr, [] {
       ui::EnterUserDataFolder(kDataFolderName, {"data.txt", "types.txt"});
     });
-  ui::Application->CreateForm(Form1);
-  ui::Application->CreateForm(AddRowDialog);
-  ui::Application->CreateForm(TypeDialog);
-  ui::Application->CreateForm(AverageDialog);
+  // A window that cannot even be made (no memory left for its controls) leaves nothing to work
+  // with: the error box says why, and the program ends with status 1.
+  try {
+    ui::Application->CreateForm(Form1);
+    ui::Application->CreateForm(AddRowDialog);
+    ui::Application->CreateForm(TypeDialog);
+    ui::Application->CreateForm(AverageDialog);
+  } catch (...) {
+    ui::Application->HandleException(nullptr, std::current_exception());
+    return 1;
+  }
   ui::Application->Run();
   return 0;
 }

@@ -4,17 +4,18 @@
 
 namespace core {
 
-EInOutError::EInOutError(int code) : Exception(InOutErrorMessage(code)), code_(code) {}
+EInOutError::EInOutError(int code, InOutStage stage)
+    : Exception(InOutErrorMessage(code)), code_(code), stage_(stage) {}
 
 std::string InOutErrorMessage(int code) {
   switch (code) {
-    case 2:
+    case kFileNotFound:
       return "File not found";
-    case 3:
+    case kInvalidFilename:
       return "Invalid filename";
-    case 4:
+    case kTooManyOpenFiles:
       return "Too many open files";
-    case 5:
+    case kAccessDenied:
       return "File access denied";
     default:
       return "I/O error " + std::to_string(code);
@@ -36,43 +37,43 @@ std::string InOutErrorMessage(int code) {
 //   ELOOP                                     1921 (too many symbolic links)
 //   any other errno e                         10000 + e
 //
-// 103, 104 and 105 are the platform's "file not open", "not open for input" and "not open
-// for output"; the text-file functions raise them for calls on a file in the wrong state.
+// kFileNotOpen, kNotOpenForInput and kNotOpenForOutput (103, 104, 105) are raised by the
+// text-file functions for calls on a file in the wrong state, not made from an errno.
 int ErrnoToInOutCode(int err) {
   switch (err) {
     case ENOENT:
-      return 2;
+      return kFileNotFound;
     case ENAMETOOLONG:
     case ENOTDIR:
     case EINVAL:
     case EILSEQ:
-      return 3;
+      return kInvalidFilename;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-      return 5;
+      return kAccessDenied;
     case EBADF:
-      return 6;
+      return kInvalidHandle;
     case EWOULDBLOCK:
     case EBUSY:
-      return 32;
+      return kSharingViolation;
     case EEXIST:
-      return 80;
+      return kFileExists;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 112;
+      return kDiskFull;
     case EIO:
-      return 1117;
+      return kDeviceError;
     case ELOOP:
-      return 1921;
+      return kTooManyLinks;
     default:
-      return 10000 + err;
+      return kOtherErrno + err;
   }
 }
 
@@ -81,7 +82,7 @@ std::exception_ptr ReadFailureToKeep(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const EInOutError& e) {
-    if (e.ErrorCode() == 2) return nullptr;
+    if (e.MissingAtOpen()) return nullptr;
   } catch (...) {
   }
   return failure;

@@ -18,6 +18,7 @@ enum class SysCall {
   Readlink,
   Fchmod,
   Unlink,
+  Link,
 };
 
 // Returns 0 to let the call proceed, or the errno value to fail it with.

@@ -82,6 +82,11 @@ int Rename(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
+int Link(const char* from, const char* to) {
+  PROKAT_INJECT(SysCall::Link)
+  return ::link(from, to);
+}
+
 int Close(int fd) {
   const int e = Injected(SysCall::Close);
   const int r = ::close(fd);

@@ -17,6 +17,8 @@ ssize_t Pread(int fd, char* buf, std::size_t n, std::uint64_t offset);
 ssize_t Write(int fd, const char* buf, std::size_t n);
 int Fsync(int fd);
 int Rename(const char* from, const char* to);
+// A hard link: a second name, to, for the file from.
+int Link(const char* from, const char* to);
 // The descriptor is released even when the hook fails the call.
 int Close(int fd);
 int Flock(int fd, int operation);

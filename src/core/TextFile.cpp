@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string_view>
 
 #include "core/ByteMask.h"
+#include "core/ContentHash.h"
 #include "core/Errors.h"
 #include "core/FileSizes.h"
 #include "core/SystemCalls.h"
@@ -113,6 +115,21 @@ void RemoveLeftovers(const std::string& folder, const std::string& base) noexcep
   errno = saved;
 }
 
+// A modification time closer than this to the moment a file was read or saved may be shared
+// by a later change: time stamps are taken from a coarse clock, and a network or FAT file
+// system keeps them to a second or two.
+constexpr std::int64_t kTimeStampGrainNs = 2'000'000'000;
+
+std::int64_t Nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The errors of a hard link on a file system that has none (FAT, many network and FUSE file
+// systems) or will not make one here.
+bool LinksUnsupported(int err) {
+  return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS || err == EXDEV;
+}
+
 }  // namespace
 
 enum class FileMode { Closed, Input, Output };
@@ -130,8 +147,14 @@ struct TextFile::Impl {
   bool drained = false;                    // reading: read() reported the end
   std::uint64_t written = 0;               // writing: the bytes written to the temporary file
   std::uint64_t writeBackFrom = 0;         // writing: the first byte not yet handed to write-back
-  bool atEnd = false;  // reading: the end was met, or Ctrl-Z where it was tested
-  std::string carry;   // reading: a line that is not in the buffer as it is
+  bool atEnd = false;              // reading: the end was met, or Ctrl-Z where it was tested
+  std::string carry;               // reading: a line that is not in the buffer as it is
+  FileVersion* version = nullptr;  // the caller's record of the file, if kept
+  FileVersion found;               // what the last Rewrite found in place of it
+  bool acceptFound = false;        // the next Rewrite compares with found instead
+  ContentHash writeHash;           // writing, with a version: of the bytes written so far
+  std::string tempPrefix;          // writing: ".NAME.PID" beside the target
+  std::string backupLink;          // writing: the old file's second name, while it exists
 
   explicit Impl(Cursor& cursor) : c(cursor) {}
   ~Impl() { Release(); }
@@ -142,9 +165,11 @@ struct TextFile::Impl {
     const int saved = errno;
     if (fd >= 0) sys::Close(fd);
     if (!temp.empty()) sys::Unlink(temp.c_str());
+    if (!backupLink.empty()) sys::Unlink(backupLink.c_str());
     if (lockFd >= 0) sys::Close(lockFd);
     fd = lockFd = -1;
     temp.clear();
+    backupLink.clear();
     mode = FileMode::Closed;
     c.bits = 0;
     c.reading = false;
@@ -155,9 +180,9 @@ struct TextFile::Impl {
 
   // Every failure path ends here: the file is released before the error is raised, so that
   // the handler that failed need not close it.
-  [[noreturn]] void Fail(int err) {
+  [[noreturn]] void Fail(int err, InOutStage stage = InOutStage::Other) {
     Release();
-    throw EInOutError(ErrnoToInOutCode(err));
+    throw EInOutError(ErrnoToInOutCode(err), stage);
   }
 
   // Only a plain file is read or replaced: a folder, a pipe (whose open waits for a writer), a
@@ -173,13 +198,14 @@ struct TextFile::Impl {
 
   [[noreturn]] void FailCode(int code) {
     Release();
-    throw EInOutError(code);
+    throw EInOutError(code, InOutStage::Opening);
   }
 
   void Expect(FileMode wanted) {
     if (mode == wanted) return;
-    // 103 the file is not open, 104 not open for input, 105 not open for output.
-    throw EInOutError(mode == FileMode::Closed ? 103 : wanted == FileMode::Input ? 104 : 105);
+    throw EInOutError(mode == FileMode::Closed    ? kFileNotOpen
+                      : wanted == FileMode::Input ? kNotOpenForInput
+                                                  : kNotOpenForOutput);
   }
 
   void EnsureBuffer() {
@@ -293,6 +319,7 @@ struct TextFile::Impl {
   }
 
   void WriteAll(const char* p, std::size_t n) {
+    if (version) writeHash.Add(p, n);
     while (n > 0) {
       const ssize_t put = sys::Write(fd, p, n);
       if (put < 0) Fail(errno);
@@ -337,16 +364,81 @@ struct TextFile::Impl {
     buffer[c.outPos++] = '\n';
   }
 
+  // A failure to open a file for reading; one that found nothing under the name records the
+  // file as missing.
+  [[noreturn]] void FailOpening(int err) {
+    if (err == ENOENT && version) *version = {.known = true, .exists = false};
+    Fail(err, InOutStage::Opening);
+  }
+
+  // The hash of the whole file at fd, read from its start without moving its position; false
+  // (errno set) when a read fails.
+  bool HashOfFile(int file, std::uint64_t size, std::uint64_t& value) {
+    EnsureBuffer();
+    ContentHash hash;
+    for (std::uint64_t at = 0; at < size;) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - at));
+      const ssize_t got = sys::Pread(file, buffer.get(), want, at);
+      if (got < 0) return false;
+      if (got == 0) break;  // shorter than it was: the hash shows it
+      hash.Add(buffer.get(), static_cast<std::size_t>(got));
+      at += static_cast<std::uint64_t>(got);
+    }
+    value = hash.Value();
+    return true;
+  }
+
+  // The version of the file open at fd, described by st: its content's hash is taken too when
+  // its modification time is too recent to tell a later change by (from wrote, the bytes a
+  // save wrote, else by reading the file).
+  FileVersion VersionOf(int file, const struct stat& st, const ContentHash* wrote = nullptr) {
+    FileVersion v;
+    v.known = v.exists = true;
+    v.device = static_cast<std::uint64_t>(st.st_dev);
+    v.inode = static_cast<std::uint64_t>(st.st_ino);
+    v.size = static_cast<std::uint64_t>(st.st_size);
+    v.modifiedNs = Nanoseconds(st.st_mtim);
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (v.modifiedNs > Nanoseconds(now) - kTimeStampGrainNs) {
+      v.hashed = true;
+      if (wrote)
+        v.hash = wrote->Value();
+      else if (!HashOfFile(file, v.size, v.hash))
+        Fail(errno);  // a failure to read the file, as any other
+    }
+    return v;
+  }
+
+  // What the existing target, open at lockFd and described by st, is against the version this
+  // file expects.
+  FileChange Compare(const FileVersion& expected, const struct stat& st) {
+    found = VersionOf(lockFd, st);
+    if (!expected.exists) return FileChange::Created;
+    if (found.device != expected.device || found.inode != expected.inode ||
+        found.size != expected.size || found.modifiedNs != expected.modifiedNs)
+      return FileChange::Changed;
+    if (!expected.hashed) return FileChange::None;
+    if (!found.hashed) {
+      found.hashed = true;
+      if (!HashOfFile(lockFd, found.size, found.hash)) Fail(errno);
+    }
+    return found.hash == expected.hash ? FileChange::None : FileChange::Changed;
+  }
+
   void OpenForReading() {
-    if (!IsValidName(name)) FailCode(3);
+    if (!IsValidName(name)) FailCode(kInvalidFilename);
+    // Only these two steps can find the file missing; from the open on, the file was there,
+    // and whatever fails afterwards (ENOENT included) is a failure to read it.
     struct stat st;
-    if (sys::Stat(name.c_str(), &st) != 0) Fail(errno);
+    if (sys::Stat(name.c_str(), &st) != 0) FailOpening(errno);
     RefuseUnlessPlain(st);
     if (!BitsAllow(st, kReadBits)) Fail(EACCES);
     // Not waiting, should a pipe have taken the file's place since: the pipe is then refused
     // below instead of blocking the open until a writer comes.
     fd = sys::Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) Fail(OpenError(errno));
+    if (fd < 0) FailOpening(OpenError(errno));
     if (sys::Fstat(fd, &st) != 0) Fail(errno);
     RefuseUnlessPlain(st);
     // A plain file is read as ever, each read waiting for the disk.
@@ -390,8 +482,8 @@ struct TextFile::Impl {
     Fail(ELOOP);
   }
 
-  void OpenForWriting() {
-    if (!IsValidName(name)) FailCode(3);
+  FileChange OpenForWriting() {
+    if (!IsValidName(name)) FailCode(kInvalidFilename);
     bool exists = false;
     struct stat st;
     target = ResolveTarget(exists, st);
@@ -411,6 +503,18 @@ struct TextFile::Impl {
       RefuseUnlessPlain(st);
       if (sys::Flock(lockFd, LOCK_EX | LOCK_NB) != 0) Fail(errno);
     }
+    // Another program's change since this file was last read or saved is the caller's to
+    // decide on; a file gone since is written as a new one.
+    if (version && version->known && exists) {
+      const FileChange change = Compare(acceptFound ? found : *version, st);
+      if (change != FileChange::None) {
+        const int f = lockFd;
+        lockFd = -1;
+        if (sys::Close(f) != 0) Fail(errno);
+        Release();
+        return change;
+      }
+    }
     struct stat folderStat;
     if (sys::Stat(folder.c_str(), &folderStat) != 0) Fail(errno);
     if (!S_ISDIR(folderStat.st_mode)) Fail(ENOTDIR);
@@ -419,10 +523,9 @@ struct TextFile::Impl {
 
     // The room that saves killed earlier still take is given back first.
     RemoveLeftovers(folder, BaseOf(target));
-    static std::atomic<unsigned> counter{0};
-    const std::string prefix = folder + "/." + BaseOf(target) + "." + std::to_string(getpid());
+    tempPrefix = folder + "/." + BaseOf(target) + "." + std::to_string(getpid());
     for (;;) {
-      std::string candidate = prefix + "." + std::to_string(counter++) + ".tmp";
+      std::string candidate = TempName();
       fd = sys::Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
       if (fd >= 0) {
         temp = std::move(candidate);
@@ -443,11 +546,50 @@ struct TextFile::Impl {
     c.outPos = 0;
     c.outEnd = kBufferSize;
     written = writeBackFrom = 0;
+    writeHash = {};
     mode = FileMode::Output;
+    return FileChange::None;
+  }
+
+  // A fresh name for a temporary file beside the target, ".NAME.PID.N.tmp".
+  std::string TempName() {
+    static std::atomic<unsigned> counter{0};
+    return tempPrefix + "." + std::to_string(counter++) + ".tmp";
+  }
+
+  // The file about to be replaced becomes "NAME~": a second name for it first, renamed over
+  // the old backup, so that the file keeps its own name until the new one takes it.
+  void KeepBackup() {
+    const std::string backup = target + "~";
+    for (;;) {
+      std::string candidate = TempName();
+      if (sys::Link(target.c_str(), candidate.c_str()) == 0) {
+        backupLink = std::move(candidate);
+        break;
+      }
+      if (errno == EEXIST) continue;
+      if (!LinksUnsupported(errno)) Fail(errno);
+      // No hard links here: the old file itself is moved aside; until the new one takes its
+      // place a moment later, the register is there under the backup's name alone.
+      if (sys::Rename(target.c_str(), backup.c_str()) != 0) Fail(errno);
+      return;
+    }
+    if (sys::Rename(backupLink.c_str(), backup.c_str()) != 0) Fail(errno);
+    // Where "NAME~" already was the same file (a save that failed after making the backup),
+    // the rename did nothing and the second name is still there.
+    const int saved = errno;
+    (void)::unlink(backupLink.c_str());
+    errno = saved;
+    backupLink.clear();
   }
 
   void CloseFile() {
     if (mode == FileMode::Input) {
+      if (version) {
+        struct stat st;
+        if (sys::Fstat(fd, &st) != 0) Fail(errno);
+        *version = VersionOf(fd, st);
+      }
       const int f = fd;
       fd = -1;
       if (sys::Close(f) != 0) Fail(errno);
@@ -457,11 +599,21 @@ struct TextFile::Impl {
     if (mode != FileMode::Output) return;
     Flush();
     if (sys::Fsync(fd) != 0) Fail(errno);
+    FileVersion saved;
+    if (version) {
+      struct stat st;
+      if (sys::Fstat(fd, &st) != 0) Fail(errno);
+      saved = VersionOf(fd, st, &writeHash);
+      saved.saved = true;
+    }
     const int f = fd;
     fd = -1;
     if (sys::Close(f) != 0) Fail(errno);
+    if (lockFd >= 0) KeepBackup();  // the target existed
     if (sys::Rename(temp.c_str(), target.c_str()) != 0) Fail(errno);
     temp.clear();
+    if (version) *version = saved;
+    acceptFound = false;
     // The new file is in place and on disk: the save has happened, and is never reported as
     // failed from here on. Syncing the folder makes the new name outlast a power cut; where
     // that cannot be done (a folder we may not read, a file system that refuses it), a power
@@ -479,6 +631,10 @@ TextFile::TextFile() : impl_(std::make_unique<Impl>(cursor_)) {}
 
 TextFile::TextFile(std::string name) : TextFile() { impl_->name = std::move(name); }
 
+TextFile::TextFile(std::string name, FileVersion* version) : TextFile(std::move(name)) {
+  impl_->version = version;
+}
+
 TextFile::~TextFile() = default;
 
 void TextFile::Reset() {
@@ -486,10 +642,14 @@ void TextFile::Reset() {
   impl_->OpenForReading();
 }
 
-void TextFile::Rewrite() {
+FileChange TextFile::Rewrite() {
   impl_->CloseFile();
-  impl_->OpenForWriting();
+  return impl_->OpenForWriting();
 }
+
+void TextFile::AcceptFound() { impl_->acceptFound = true; }
+
+const FileVersion* TextFile::Version() const { return impl_->version; }
 
 bool TextFile::EofSlowly() {
   impl_->Expect(FileMode::Input);

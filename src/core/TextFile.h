@@ -17,6 +17,19 @@
 // exclusive one (on the file it replaces, where that exists), never waiting; a lock that cannot
 // be had is error 32.
 //
+// Saving over another program's change: a file made with a FileVersion keeps in it what its
+// reading or its save last found the file to be (its device, inode, size and modification
+// time, and its content's hash where the time stamp is too close to tell a later change by).
+// Rewrite then compares the file it would replace with that, under the lock, and opens nothing
+// when another program has changed, replaced or created it since: it returns what it found
+// instead, and the caller asks the user. A file deleted since is saved as one that never was.
+//
+// Backup: a save that replaces a file keeps the replaced one as "NAME~" beside it, one
+// generation: a hard link to it is made and renamed over the old "NAME~" before the new file
+// is renamed into place, so that at every moment "NAME" and "NAME~" are whole versions and,
+// once a save is done, "NAME~" is the file it replaced. Where the file system has no hard
+// links, the old file itself is renamed to "NAME~" just before the new one takes its place.
+//
 // Every failure raises EInOutError and releases the file first (RAII): the handler that failed
 // need not close it. Reset and Rewrite close a file that is still open; Close on a closed file
 // does nothing; reading or writing a file not open that way raises 103, 104 or 105.
@@ -34,18 +47,48 @@
 
 namespace core {
 
+// What a file was when this program last read or saved it (see TextFile).
+struct FileVersion {
+  bool known = false;   // nothing read or saved yet: any file may be replaced
+  bool exists = false;  // the file was missing
+  bool saved = false;   // this program wrote it, rather than read it
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modifiedNs = 0;  // the modification time, in nanoseconds since 1970
+  // The content's hash, taken where the modification time was too close to the moment it was
+  // read or saved for a later change to be sure to show in it.
+  bool hashed = false;
+  std::uint64_t hash = 0;
+};
+
+// What Rewrite found in place of the version it was given.
+enum class FileChange {
+  None,     // the same file, or none where there was none, or the file is gone
+  Changed,  // another file, or the same one changed
+  Created,  // a file where there was none
+};
+
 class TextFile {
  public:
   TextFile();
   explicit TextFile(std::string name);
+  // A file whose version is kept in *version: set by a reading that opened the file, or found
+  // it missing, when it ends (Close) and by every save; compared with by every Rewrite.
+  TextFile(std::string name, FileVersion* version);
   ~TextFile();  // releases the file; an unfinished write is discarded (target unchanged)
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
   // Opens for reading; the file must exist.
   void Reset();
-  // Opens for writing; the target is replaced by what is written once Close succeeds.
-  void Rewrite();
+  // Opens for writing; the target is replaced by what is written once Close succeeds. With a
+  // kept version, the target is first compared with it (or with the version found last, once
+  // AcceptFound was called): on a difference nothing is opened and the difference is returned.
+  FileChange Rewrite();
+  // After Rewrite returned a change: the next Rewrite replaces the file it found, if that is
+  // still what is there.
+  void AcceptFound();
+  // The version kept, or nullptr.
+  const FileVersion* Version() const;
   // True when no byte is left or the next byte is Ctrl-Z (byte 26).
   bool Eof() {
     if (cursor_.reading && cursor_.pos < cursor_.end && cursor_.base[cursor_.pos] != kCtrlZ)

@@ -1,8 +1,6 @@
 #include "ui/Application.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QIcon>
@@ -10,13 +8,15 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <QTranslator>
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <memory>
+#include <new>
 
 #include "core/Errors.h"
 #include "ui/Forms.h"
@@ -32,6 +32,51 @@ std::string& ExeNameForTesting() {
   static std::string name;
   return name;
 }
+
+// Address space set aside at start for reporting that memory ran out: where it is limited
+// (ulimit -v), a failed allocation can leave too little for the error box's window and icon.
+// Never touched, it costs no memory, only room in the address space.
+class TMemoryReserve {
+ public:
+  void Take() noexcept {
+    if (block_ == nullptr) block_ = std::malloc(kSize);
+  }
+  void Release() noexcept {
+    std::free(block_);
+    block_ = nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kSize = std::size_t{16} << 20;
+  void* block_ = nullptr;
+};
+
+TMemoryReserve& MemoryReserve() {
+  static TMemoryReserve reserve;
+  return reserve;
+}
+
+// The toolkit's own work can run out of memory too (a window's picture sent to the display,
+// a font's glyphs), and Qt then throws from inside its event handling, where nothing would
+// catch it and the program would end. Caught here, it is reported like a handler's failure;
+// one that happens while that report is up is passed over, the event left undone.
+class TQtApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+      static bool reporting = false;
+      if (!reporting && Application != nullptr) {
+        reporting = true;
+        Application->HandleException(nullptr, std::current_exception());
+        reporting = false;
+      }
+      return false;
+    }
+  }
+};
 
 }  // namespace
 
@@ -52,36 +97,45 @@ std::string TitleOfProgramFile(std::string_view path) {
   return FromQt(text.left(1) + text.mid(1).toLower());
 }
 
-std::string UserDataFolder(std::string_view folderName) {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome != nullptr && dataHome[0] == '/')
-    return std::string(dataHome) + "/" + std::string(folderName);
-  const char* home = std::getenv("HOME");
-  std::string base = home != nullptr && home[0] != '\0' ? home : "";
-  if (base.empty())
-    if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr)
-      base = user->pw_dir;
-  return base + "/.local/share/" + std::string(folderName);
+namespace {
+
+// Running short of address space (ulimit -v) must mean an error box, not a window that stays
+// black for ever: two things the toolkit and the C library do by default stand in the way.
+void PrepareForShortMemory() {
+#if defined(M_ARENA_MAX)
+  // glibc gives every thread that allocates an arena of its own, reserving 64 MiB of address
+  // space each: a load on eight threads took half a gigabyte before it read a byte. One arena
+  // serves all; the load's threads allocate little, in big blocks. Unless the user chose.
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
-void EnterUserDataFolder(std::string_view folderName, std::initializer_list<const char*> newFiles) {
-  const std::filesystem::path folder = UserDataFolder(folderName);
-  std::error_code error;
-  const bool made = std::filesystem::create_directories(folder, error);
-  if (!error && chdir(folder.c_str()) != 0) error.assign(errno, std::generic_category());
-  if (error) throw core::EInOutError(core::ErrnoToInOutCode(error.value()));
-  if (!made) return;
-  for (const char* name : newFiles) {
-    // Never over a file that is there: another copy of the program may have made it meanwhile.
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) throw core::EInOutError(core::ErrnoToInOutCode(errno));
-    if (fd >= 0) close(fd);
-  }
+// Qt's painting hands big fills to its thread pool and waits for them; a pool thread that
+// cannot be started then leaves the painting waiting for ever. The pool's threads are started
+// here, while there is room, and kept (they never expire), so that none has to start later.
+void KeepPaintingThreads() {
+  constexpr int kThreads = 2;
+  QThreadPool* const pool = QThreadPool::globalInstance();
+  pool->setMaxThreadCount(kThreads);
+  pool->setExpiryTimeout(-1);
+  auto started = std::make_shared<QSemaphore>();
+  auto go = std::make_shared<QSemaphore>();
+  for (int i = 0; i < kThreads; ++i)
+    pool->start([started, go] {
+      started->release();
+      go->acquire();
+    });
+  // Each task holds its thread until all have one, so that each gets a thread of its own.
+  (void)started->tryAcquire(kThreads, 2000);
+  go->release(kThreads);
 }
+
+}  // namespace
 
 TApplication::TApplication(int& argc, char** argv) {
+  PrepareForShortMemory();
   if (QApplication::instance() == nullptr)
-    qtApplication_ = std::make_unique<QApplication>(argc, argv);
+    qtApplication_ = std::make_unique<TQtApplication>(argc, argv);
   // The main window's close ends the program, whatever other windows are about.
   QApplication::setQuitOnLastWindowClosed(false);
 #if QT_CONFIG(sessionmanager)
@@ -95,6 +149,8 @@ TApplication::TApplication(int& argc, char** argv) {
   QObject::connect(qApp, &QGuiApplication::saveStateRequest, never);
 #endif
   Application = this;
+  KeepPaintingThreads();
+  MemoryReserve().Take();
 }
 
 TApplication::~TApplication() {
@@ -159,15 +215,22 @@ void TApplication::Fire(const TNotifyEvent& event, TObject* sender) noexcept {
 
 void TApplication::HandleException(TObject* sender, std::exception_ptr failure) noexcept {
   std::string message;
+  bool outOfMemory = false;
   try {
     std::rethrow_exception(failure);
   } catch (const core::Exception& e) {
     message = e.Message();
+  } catch (const std::bad_alloc&) {
+    message = "Out of memory";  // the platform's own text
+    outOfMemory = true;
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {
     message = "Unknown exception";
   }
+  // The box itself needs memory (its window, its text, its icon): the reserve kept for it is
+  // given back first, and taken again once the box is closed.
+  if (outOfMemory) MemoryReserve().Release();
   try {
     if (OnException)
       OnException(sender, message);
@@ -176,15 +239,17 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr failure) 
   } catch (...) {
     // A failing report must not take the program down; there is nothing left to tell.
   }
+  if (outOfMemory) MemoryReserve().Take();
 }
 
 namespace {
+namespace {
 
-// The window an error box belongs to: the window of the control whose handler failed, when
-// it is up, else the nearest owner of that window that is up (a dialog's show handler runs
-// before the dialog shows: its box comes from the window that opens it); else the window the
-// user is in; none at start-up, before any window is shown.
-QWidget* ErrorBoxParent(TObject* sender) {
+// The window a box belongs to: the window of the control whose handler failed, when it is up,
+// else the nearest owner of that window that is up (a dialog's show handler runs before the
+// dialog shows: its box comes from the window that opens it); else the window the user is in;
+// none at start-up, before any window is shown.
+QWidget* BoxParent(TObject* sender) {
   for (QWidget* w = dynamic_cast<QWidget*>(sender); w != nullptr; w = w->parentWidget()) {
     w = w->window();
     if (w->isVisible()) return w;
@@ -194,19 +259,16 @@ QWidget* ErrorBoxParent(TObject* sender) {
   return nullptr;
 }
 
-}  // namespace
-
-void TApplication::ShowException(std::string_view message) { ShowException(nullptr, message); }
-
-void TApplication::ShowException(TObject* sender, std::string_view message) {
+// Runs a message box of the application as the error box and the question box are run: in the
+// windows' face, application-modal, the window that was active getting the focus back
+// afterwards. The box is a child of its window, so that the window system keeps it over that
+// window (a transient window on X11, xdg_toplevel.set_parent on Wayland); it lives on the heap,
+// since a child on the stack would be deleted twice should its window go first, and is deleted
+// here. The result is the button pressed, to be compared only (the button is gone with the box).
+const QAbstractButton* RunBox(QMessageBox* made) {
   QPointer<QWidget> active = QApplication::activeWindow();
   QPointer<QWidget> focused = QApplication::focusWidget();
-  QWidget* parent = ErrorBoxParent(sender);
-  // The box is a child of its window, so that the window system keeps it over that window (a
-  // transient window on X11, xdg_toplevel.set_parent on Wayland). It lives on the heap: a
-  // child on the stack would be deleted twice should its window go first.
-  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Critical, ToQt(Title()),
-                                              ToQt(ErrorBoxText(message)), QMessageBox::Ok, parent);
+  QPointer<QMessageBox> box = made;
   // The windows' face, whatever the desktop's default: where only the fonts the package
   // depends on are installed, fontconfig's "sans-serif" can be a monospaced face. The size
   // stays the desktop's, not the font of the window the box belongs to.
@@ -216,11 +278,39 @@ void TApplication::ShowException(TObject* sender, std::string_view message) {
   box->setFont(face);
   box->setWindowModality(Qt::ApplicationModal);
   box->exec();
+  const QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
   delete box;
   if (active) {
     active->activateWindow();
     if (focused && focused->window() == active) focused->setFocus(Qt::OtherFocusReason);
   }
+  return clicked;
+}
+
+}  // namespace
+
+void TApplication::ShowException(std::string_view message) { ShowException(nullptr, message); }
+
+void TApplication::ShowException(TObject* sender, std::string_view message) {
+  RunBox(new QMessageBox(QMessageBox::Critical, ToQt(Title()), ToQt(ErrorBoxText(message)),
+                         QMessageBox::Ok, BoxParent(sender)));
+}
+
+bool TApplication::Ask(std::string_view question) {
+  if (OnQuestion) return OnQuestion(std::string(question));
+  auto* box = new QMessageBox(QMessageBox::Question, ToQt(Title()), ToQt(std::string(question)),
+                              QMessageBox::NoButton, BoxParent(nullptr));
+  // The answers in Russian whether or not Qt's translations are installed.
+  QPushButton* const yes = box->addButton(QString::fromUtf8("Да"), QMessageBox::YesRole);
+  QPushButton* const no = box->addButton(QString::fromUtf8("Нет"), QMessageBox::NoRole);
+  box->setDefaultButton(no);
+  box->setEscapeButton(no);
+  // Enter presses the focused answer, as everywhere in the program: the default follows the
+  // focus.
+  QObject::connect(qApp, &QApplication::focusChanged, box, [yes, no](QWidget*, QWidget* now) {
+    if (now == yes || now == no) static_cast<QPushButton*>(now)->setDefault(true);
+  });
+  return RunBox(box) == yes;
 }
 
 }  // namespace ui

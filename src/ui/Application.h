@@ -11,7 +11,6 @@
 //   }
 #include <exception>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,22 +44,6 @@ struct TDesktopIdentity {
   std::string_view ApplicationId;
   std::string_view IconResource;
 };
-
-// The option the desktop entry starts the program with: keep data.txt and types.txt in the
-// user's own data folder instead of whatever working folder the launcher happens to give.
-inline constexpr std::string_view UserDataOption = "--user-data";
-
-// The user's data folder of that name: $XDG_DATA_HOME/<folderName>, or
-// ~/.local/share/<folderName> when XDG_DATA_HOME is unset, empty or not an absolute path.
-std::string UserDataFolder(std::string_view folderName);
-
-// Makes the user's data folder of that name when it is missing and makes it the working folder.
-// A folder made now, for the first time, also gets newFiles, empty, so that the program's first
-// start finds them; in a folder that was there already nothing is made. A failure throws
-// EInOutError with the system's code; when the folder could not be entered the working folder
-// stays.
-void EnterUserDataFolder(std::string_view folderName,
-                         std::initializer_list<const char*> newFiles = {});
 
 class TApplication : public TObject {
  public:
@@ -124,6 +107,14 @@ class TApplication : public TObject {
   // Replaces the error box when set: it receives the failure's message as raised (bytes in the
   // code page); ErrorBoxText gives the text the box would show.
   std::function<void(TObject* Sender, const std::string& Message)> OnException;
+
+  // The question box: asks a question (bytes in the code page) that the user answers with "Да"
+  // (true) or "Нет" (false). A standard message box with the question icon, caption the title,
+  // application-modal like the error box; "Нет" is the default button (Enter) and Esc's and the
+  // close box's answer; Tab and the arrow keys move between the two buttons, and Space presses
+  // the focused one. OnQuestion, when set, answers instead of the box.
+  bool Ask(std::string_view question);
+  std::function<bool(const std::string& Question)> OnQuestion;
 
   // Owned windows are registered by TForm's constructor.
   void Adopt(TForm* form);

@@ -4,17 +4,30 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-#include "ui/Application.h"
+#include "ui/UserData.h"
 
 namespace ui {
 
 namespace {
 
-void Print(std::FILE* stream, const QString& text) {
-  std::fputs(text.toLocal8Bit().constData(), stream);
-  std::fflush(stream);
+// False when the text could not be written whole (a full disk, a closed pipe).
+bool Print(std::FILE* stream, const QString& text) {
+  const bool written = std::fputs(text.toLocal8Bit().constData(), stream) >= 0;
+  return std::fflush(stream) == 0 && written && !std::ferror(stream);
+}
+
+// What --help and --version end with: 0 once their text is out, else a line on standard
+// error and the failure status, as the shell's tools do.
+int PrintedStatus(const QString& name, const QString& text) {
+  if (Print(stdout, text)) return 0;
+  const int err = errno;
+  Print(stderr,
+        name + ": cannot write the output: " + QString::fromLocal8Bit(std::strerror(err)) + "\n");
+  return OutputFailureStatus;
 }
 
 }  // namespace
@@ -57,11 +70,9 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv, const TProgramIn
     Print(stderr, name + ": " + mistake + "\n" + usage);
     result.ExitStatus = UsageExitStatus;
   } else if (parser.isSet(help)) {
-    Print(stdout, usage);
-    result.ExitStatus = 0;
+    result.ExitStatus = PrintedStatus(name, usage);
   } else if (parser.isSet(showVersion)) {
-    Print(stdout, name + " " + QString::fromUtf8(program.Version) + "\n");
-    result.ExitStatus = 0;
+    result.ExitStatus = PrintedStatus(name, name + " " + QString::fromUtf8(program.Version) + "\n");
   }
   result.UserData = parser.isSet(userData);
   return result;

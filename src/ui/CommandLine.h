@@ -2,8 +2,9 @@
 // The program's command line, read by the platform's conventions before the application object
 // exists and before any file is touched (so --help needs no display):
 //
-//   -h, --help      the usage on standard output; the program then ends with status 0
-//   -v, --version   "NAME VERSION" on standard output; ends with 0
+//   -h, --help      the usage on standard output; the program then ends with status 0, or 1
+//                   when that cannot be written
+//   -v, --version   "NAME VERSION" on standard output; ends with 0 (or 1, likewise)
 //   --user-data     keep the files in the user's data folder (UserDataOption)
 //
 // Options stand in any order and may be repeated; --help wins over --version. Anything else is
@@ -32,6 +33,9 @@ struct TCommandLine {
 
 // The status of a command line that is not understood (the convention of the shell's tools).
 inline constexpr int UsageExitStatus = 2;
+// The status of --help or --version whose text could not be written (standard output a full
+// disk, say), after a line on standard error.
+inline constexpr int OutputFailureStatus = 1;
 
 TCommandLine ReadCommandLine(int argc, const char* const* argv, const TProgramInfo& program);
 

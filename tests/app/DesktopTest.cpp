@@ -2,6 +2,7 @@
 // reader announces, Qt's own texts are Russian once the application is initialised, and the
 // menu's start keeps the files in the user's data folder.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@
 #include "core/Errors.h"
 #include "ui/Application.h"
 #include "ui/Grids.h"
+#include "ui/UserData.h"
 
 namespace {
 
@@ -274,6 +276,34 @@ TEST_F(UserDataFolder, LiesInTheDataHomeOrInLocalShareOfHome) {
     else
       unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(ui::UserDataFolder(kDataFolderName), c.folder) << c.dataHome.value_or("(unset)");
+  }
+}
+
+// A home that is not an absolute path is ignored as the data home is, and the user database's
+// home taken, as for no HOME at all: the folder never follows the folder started in.
+TEST_F(UserDataFolder, ARelativeOrMissingHomeIsTheUserDatabasesHome) {
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string own = std::string(user->pw_dir) + "/.local/share/prokat";
+  const struct {
+    std::optional<std::string> home, dataHome;
+    std::string folder;
+  } cases[] = {
+      {"relative/home", std::nullopt, own},
+      {".", "", own},
+      {"", std::nullopt, own},
+      {std::nullopt, std::nullopt, own},
+      {"relative/home", "relative/data", own},
+      {"relative/home", "/data", "/data/prokat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home.value_or("(unset)") + ", " + c.dataHome.value_or("(unset)"));
+    for (const auto& [name, value] : {std::pair{"HOME", c.home}, {"XDG_DATA_HOME", c.dataHome}})
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    EXPECT_EQ(ui::UserDataFolder(kDataFolderName), c.folder);
   }
 }
 

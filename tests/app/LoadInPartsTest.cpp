@@ -132,13 +132,19 @@ TEST(LoadInParts, AReadFailingInAPartIsReadAgainLineByLine) {
   failReadAt = 0;
   core::testing::SetFaultHook(&FailARead);
   Load(bytes, 3);
+  // The last read is no part of the split's: the register, just written, is read once more
+  // for its hash (a time stamp that recent cannot tell a later change), whose failure is the
+  // load's.
   const int reads = readCalls.load();
   for (int at = 1; at <= reads; ++at) {
     SCOPED_TRACE("read " + std::to_string(at) + " fails");
     readCalls = 0;
     failReadAt = at;
     const Loaded loaded = Load(bytes, 3);
-    EXPECT_TRUE(loaded.errors.empty());
+    if (at < reads)
+      EXPECT_TRUE(loaded.errors.empty());
+    else
+      EXPECT_EQ(loaded.errors, std::vector<std::string>{"I/O error 1117."});
     EXPECT_EQ(loaded.rows, expected.rows);
   }
   // Every read failing: the line-by-line load reports it, with the table still empty.

@@ -275,7 +275,7 @@ TEST(MainWindowLoad, AfterAFailurePartWayTheSaveKeepsTheRegisterAndShowsTheFailu
          if (call == core::SysCall::Read && ++reads == 2) throw std::bad_alloc();
          return 0;
        },
-       "std::bad_alloc."},
+       "Out of memory."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -69,6 +69,24 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutADisplayOrAFile) {
   }
 }
 
+// Help or version that cannot be written (standard output a full disk) is no success: a line
+// on standard error, and status 1.
+TEST(CommandLine, HelpAndVersionThatCannotBeWrittenEndWithStatus1) {
+  for (const char* option : {"--help", "--version", "-h", "-v"}) {
+    SCOPED_TRACE(option);
+    QProcess process;
+    process.setProcessEnvironment(WithoutADisplay());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile("/dev/full");
+    process.start(PROKAT_PROGRAM, {option});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "prokat: cannot write the output: No space left on device\n");
+  }
+}
+
 // The toolkit's own options are mistakes like any other: the toolkit is never shown them. With
 // a platform that needs no display, a program that took the line would open its windows and
 // keep running.

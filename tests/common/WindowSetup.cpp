@@ -15,4 +15,9 @@ void PrepareTestProcess(int& argc, char** argv) {
   ui::Application->OnException = [](ui::TObject*, const std::string& message) {
     ADD_FAILURE() << "unexpected error box: " << ui::ErrorBoxText(message);
   };
+  // Likewise a question, which is answered "Нет", as the box's default button would.
+  ui::Application->OnQuestion = [](const std::string& question) {
+    ADD_FAILURE() << "unexpected question: " << question;
+    return false;
+  };
 }

@@ -23,7 +23,9 @@ TEST(AtomicSave, WritingPutsCrLfAfterEveryLineAndReplacesTheFileAtClose) {
   EXPECT_EQ(ReadFileBytes("data.txt"), "old\r\n");  // nothing reaches the target before Close
   f.Close();
   EXPECT_EQ(ReadFileBytes("data.txt"), "19.06.2015 15:44:26\r\n\r\n\xCB\xFB\xE6\xE8 \r\n");
-  EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt"}));
+  // The replaced file stays beside it as the backup.
+  EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt", "data.txt~"}));
+  EXPECT_EQ(ReadFileBytes("data.txt~"), "old\r\n");
 
   WriteLines("empty.txt", {});
   EXPECT_EQ(ReadFileBytes("empty.txt"), "");
@@ -72,7 +74,8 @@ TEST(AtomicSave, TheReplacedFileKeepsItsPermissionsAndSymbolicLinksStay) {
   WriteLines("types.txt", {"Лыжи"});
   EXPECT_TRUE(fs::is_symlink("types.txt"));
   EXPECT_EQ(ReadFileBytes("real/types.txt"), "Лыжи\r\n");
-  EXPECT_EQ(Entries("real"), (std::set<std::string>{"types.txt"}));
+  EXPECT_EQ(Entries("real"), (std::set<std::string>{"types.txt", "types.txt~"}));
+  EXPECT_EQ(ReadFileBytes("real/types.txt~"), "old\r\n");
 
   fs::create_symlink("real/missing.txt", "dangling.txt");
   WriteLines("dangling.txt", {"x"});
@@ -87,7 +90,7 @@ TEST(AtomicSave, AReadOnlyFolderRefusesTheWriteAtOnce) {
   for (const char* name : {"ro/data.txt", "ro/new.txt"}) {
     TextFile f(name);
     const IoFailure failure = InOutErrorOf([&] { f.Rewrite(); });
-    EXPECT_EQ(failure.code, 5) << name;
+    EXPECT_EQ(failure.code, kAccessDenied) << name;
     EXPECT_EQ(failure.message, "File access denied");
   }
   ExpectUntouched("ro", {"data.txt"}, "ro/data.txt", "old\r\n");
@@ -106,7 +109,7 @@ TEST(AtomicSave, AFullDiskDuringWritingIsError112AndKeepsTheOldFile) {
       for (int i = 0; i < 1000; ++i) f.WriteLn("19.06.2015 15:44:26");
       f.Close();
     });
-    if (failure.code != 112 || failure.message != "I/O error 112") return 11;
+    if (failure.code != kDiskFull || failure.message != "I/O error 112") return 11;
     if (f.IsOpen()) return 12;
     return 0;
   });

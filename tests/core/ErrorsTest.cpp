@@ -15,9 +15,14 @@ TEST(Errors, InOutErrorsCarryThePlatformsMessages) {
     int code;
     const char* message;
   } cases[] = {
-      {2, "File not found"},     {3, "Invalid filename"},  {4, "Too many open files"},
-      {5, "File access denied"}, {32, "I/O error 32"},     {112, "I/O error 112"},
-      {103, "I/O error 103"},    {1117, "I/O error 1117"},
+      {kFileNotFound, "File not found"},
+      {kInvalidFilename, "Invalid filename"},
+      {kTooManyOpenFiles, "Too many open files"},
+      {kAccessDenied, "File access denied"},
+      {kSharingViolation, "I/O error 32"},
+      {kDiskFull, "I/O error 112"},
+      {kFileNotOpen, "I/O error 103"},
+      {kDeviceError, "I/O error 1117"},
   };
   for (const auto& c : cases) {
     const EInOutError e(c.code);
@@ -35,9 +40,14 @@ TEST(Errors, SystemErrorsMapToThePlatformsCodes) {
     int err;
     int code;
   } cases[] = {
-      {ENOENT, 2},   {ENAMETOOLONG, 3}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},
-      {EACCES, 5},   {EPERM, 5},        {EROFS, 5},   {EISDIR, 5}, {EWOULDBLOCK, 32},
-      {ENOSPC, 112}, {EDQUOT, 112},     {EFBIG, 112}, {EIO, 1117}, {EXDEV, 10000 + EXDEV},
+      {ENOENT, kFileNotFound},      {ENAMETOOLONG, kInvalidFilename},
+      {ENOTDIR, kInvalidFilename},  {EMFILE, kTooManyOpenFiles},
+      {ENFILE, kTooManyOpenFiles},  {EACCES, kAccessDenied},
+      {EPERM, kAccessDenied},       {EROFS, kAccessDenied},
+      {EISDIR, kAccessDenied},      {EWOULDBLOCK, kSharingViolation},
+      {ENOSPC, kDiskFull},          {EDQUOT, kDiskFull},
+      {EFBIG, kDiskFull},           {EIO, kDeviceError},
+      {EXDEV, kOtherErrno + EXDEV},
   };
   WriteFileBytes("data.txt", "line\r\n");
   static int failWith;

@@ -29,12 +29,12 @@ TEST(FileOpening, OpeningFailuresCarryTheirCodesAndMessages) {
     int code;
     const char* message;
   } cases[] = {
-      {"missing file", [] {}, "data.txt", false, 2, "File not found"},
-      {"missing folder", [] {}, "nowhere/data.txt", false, 2, "File not found"},
-      {"empty name", [] {}, "", false, 3, "Invalid filename"},
-      {"empty name, writing", [] {}, "", true, 3, "Invalid filename"},
-      {"name too long", [] {}, longName, false, 3, "Invalid filename"},
-      {"name too long, writing", [] {}, longName, true, 3, "Invalid filename"},
+      {"missing file", [] {}, "data.txt", false, kFileNotFound, "File not found"},
+      {"missing folder", [] {}, "nowhere/data.txt", false, kFileNotFound, "File not found"},
+      {"empty name", [] {}, "", false, kInvalidFilename, "Invalid filename"},
+      {"empty name, writing", [] {}, "", true, kInvalidFilename, "Invalid filename"},
+      {"name too long", [] {}, longName, false, kInvalidFilename, "Invalid filename"},
+      {"name too long, writing", [] {}, longName, true, kInvalidFilename, "Invalid filename"},
       {"file under a file", [] { WriteFileBytes("plain", "x"); }, "plain/data.txt", false, 3,
        "Invalid filename"},
       {"no read permission",
@@ -42,19 +42,19 @@ TEST(FileOpening, OpeningFailuresCarryTheirCodesAndMessages) {
          WriteFileBytes("data.txt", "old\r\n");
          fs::permissions("data.txt", fs::perms::owner_write);
        },
-       "data.txt", false, 5, "File access denied"},
+       "data.txt", false, kAccessDenied, "File access denied"},
       {"read-only file",
        [] {
          WriteFileBytes("data.txt", "old\r\n");
          fs::permissions("data.txt", fs::perms::owner_read | fs::perms::group_read);
        },
-       "data.txt", true, 5, "File access denied"},
+       "data.txt", true, kAccessDenied, "File access denied"},
       {"folder in the file's place, reading", [] { fs::create_directory("data.txt"); }, "data.txt",
-       false, 5, "File access denied"},
+       false, kAccessDenied, "File access denied"},
       {"folder in the file's place, writing", [] { fs::create_directory("data.txt"); }, "data.txt",
-       true, 5, "File access denied"},
+       true, kAccessDenied, "File access denied"},
       {"pipe in the file's place, writing", [] { ASSERT_EQ(mkfifo("data.txt", 0644), 0); },
-       "data.txt", true, 5, "File access denied"},
+       "data.txt", true, kAccessDenied, "File access denied"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,7 +64,7 @@ TEST(FileOpening, OpeningFailuresCarryTheirCodesAndMessages) {
     const auto before = Entries();
     const auto content = fs::is_regular_file("data.txt") ? ReadFileBytes("data.txt") : std::nullopt;
     TextFile f(c.name);
-    const IoFailure failure = InOutErrorOf([&] { c.forWriting ? f.Rewrite() : f.Reset(); });
+    const IoFailure failure = InOutErrorOf([&] { c.forWriting ? (void)f.Rewrite() : f.Reset(); });
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.message, c.message);
     EXPECT_FALSE(f.IsOpen());
@@ -130,9 +130,9 @@ TEST(FileOpening, OnlyPlainFilesAreReadOrReplaced) {
       const std::string kind = swap ? "pipe" : KindOf(c.name);
       const auto before = Entries();
       TextFile f(c.name);
-      const IoFailure failure = InOutErrorOf([&] { forWriting ? f.Rewrite() : f.Reset(); });
+      const IoFailure failure = InOutErrorOf([&] { forWriting ? (void)f.Rewrite() : f.Reset(); });
       testing::SetFaultHook(nullptr);
-      EXPECT_EQ(failure.code, 5);
+      EXPECT_EQ(failure.code, kAccessDenied);
       EXPECT_EQ(failure.message, "File access denied");
       EXPECT_FALSE(f.IsOpen());
       EXPECT_EQ(Entries(), before);
@@ -149,7 +149,7 @@ TEST(FileOpening, APipeWithBytesWaitingIsNotRead) {
   ASSERT_GE(pipe, 0);
   ASSERT_EQ(write(pipe, "a\r\nb\r\n", 6), 6);
   TextFile f("data.txt");
-  EXPECT_EQ(InOutErrorOf([&] { f.Reset(); }).code, 5);
+  EXPECT_EQ(InOutErrorOf([&] { f.Reset(); }).code, kAccessDenied);
   char buffer[16];
   EXPECT_EQ(read(pipe, buffer, sizeof buffer), 6);
   close(pipe);
@@ -160,7 +160,7 @@ TEST(FileOpening, TooManyOpenFilesIsError4) {
   const int status = InChild([] {
     // Meet the exception type once while descriptors are left: a sanitizer's first type check
     // of a class reads /proc, which would fail below.
-    (void)InOutErrorOf([] { throw EInOutError(4); });
+    (void)InOutErrorOf([] { throw EInOutError(kTooManyOpenFiles); });
     rlimit limit{64, 64};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 10;
     while (dup(0) >= 0) {
@@ -168,8 +168,9 @@ TEST(FileOpening, TooManyOpenFilesIsError4) {
     if (errno != EMFILE) return 11;
     for (bool writing : {false, true}) {
       TextFile f("data.txt");
-      const IoFailure failure = InOutErrorOf([&] { writing ? f.Rewrite() : f.Reset(); });
-      if (failure.code != 4 || failure.message != "Too many open files") return 12 + writing;
+      const IoFailure failure = InOutErrorOf([&] { writing ? (void)f.Rewrite() : f.Reset(); });
+      if (failure.code != kTooManyOpenFiles || failure.message != "Too many open files")
+        return 12 + writing;
     }
     return 0;
   });
@@ -180,15 +181,15 @@ TEST(FileOpening, TooManyOpenFilesIsError4) {
 TEST(FileOpening, CallsOnAFileInTheWrongStateFail) {
   WriteFileBytes("data.txt", "x\r\n");
   TextFile f("data.txt");
-  EXPECT_EQ(InOutErrorOf([&] { f.ReadLn(); }).code, 103);
-  EXPECT_EQ(InOutErrorOf([&] { f.WriteLn("x"); }).code, 103);
-  EXPECT_EQ(InOutErrorOf([&] { f.Eof(); }).code, 103);
+  EXPECT_EQ(InOutErrorOf([&] { f.ReadLn(); }).code, kFileNotOpen);
+  EXPECT_EQ(InOutErrorOf([&] { f.WriteLn("x"); }).code, kFileNotOpen);
+  EXPECT_EQ(InOutErrorOf([&] { f.Eof(); }).code, kFileNotOpen);
   f.Close();  // closing a closed file does nothing
   f.Reset();
-  EXPECT_EQ(InOutErrorOf([&] { f.WriteLn("x"); }).code, 105);
+  EXPECT_EQ(InOutErrorOf([&] { f.WriteLn("x"); }).code, kNotOpenForOutput);
   f.Rewrite();  // closes the reading first
-  EXPECT_EQ(InOutErrorOf([&] { f.ReadLn(); }).code, 104);
-  EXPECT_EQ(InOutErrorOf([&] { f.Eof(); }).code, 104);
+  EXPECT_EQ(InOutErrorOf([&] { f.ReadLn(); }).code, kNotOpenForInput);
+  EXPECT_EQ(InOutErrorOf([&] { f.Eof(); }).code, kNotOpenForInput);
   f.Close();
   EXPECT_EQ(ReadFileBytes("data.txt"), "");
 }

@@ -15,7 +15,7 @@ TEST(FileSharing, ALockHeldByAnotherProcessIsError32) {
     EXPECT_EQ(ReadLines("data.txt"), Lines{"old"});  // readers share
     TextFile f("data.txt");
     const IoFailure failure = InOutErrorOf([&] { f.Rewrite(); });
-    EXPECT_EQ(failure.code, 32);
+    EXPECT_EQ(failure.code, kSharingViolation);
     EXPECT_EQ(failure.message, "I/O error 32");
     ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
   }
@@ -24,10 +24,10 @@ TEST(FileSharing, ALockHeldByAnotherProcessIsError32) {
     ASSERT_TRUE(writer.Held());
     TextFile f("data.txt");
     IoFailure failure = InOutErrorOf([&] { f.Reset(); });
-    EXPECT_EQ(failure.code, 32);
+    EXPECT_EQ(failure.code, kSharingViolation);
     EXPECT_EQ(failure.message, "I/O error 32");
     failure = InOutErrorOf([&] { f.Rewrite(); });
-    EXPECT_EQ(failure.code, 32);
+    EXPECT_EQ(failure.code, kSharingViolation);
   }
   // Once the other process is gone the file is free again, and its unfinished write left
   // nothing behind.

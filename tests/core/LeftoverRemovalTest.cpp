@@ -88,13 +88,14 @@ TEST_F(LeftoverRemoval, ASaveRemovesThoseOfEndedWritersOfItsFileAndNothingElse) 
     Holder reader("data.txt", false);
     ASSERT_TRUE(reader.Held());
     TextFile f("data.txt");
-    EXPECT_EQ(InOutErrorOf([&] { f.Rewrite(); }).code, 32);
+    EXPECT_EQ(InOutErrorOf([&] { f.Rewrite(); }).code, kSharingViolation);
   }
   EXPECT_EQ(Entries(), all);
 
   WriteLines("data.txt", {"new"});
   std::set<std::string> after = all;
   for (const std::string& name : removed) after.erase(name);
+  after.insert("data.txt~");  // the replaced file, kept
   EXPECT_EQ(Entries(), after);
   EXPECT_EQ(ReadFileBytes("data.txt"), "new\r\n");
   for (const std::string& name : kept) EXPECT_EQ(ReadFileBytes(name.c_str()), "old\r\n") << name;
@@ -115,9 +116,9 @@ TEST_F(LeftoverRemoval, ThoseOfTheReplacedFileGoInItsFolderAndAFailedRemovalFail
   WriteLines("data.txt", {"new"});  // the removal fails: the save goes through all the same
   testing::SetFaultHook(nullptr);
   EXPECT_EQ(ReadFileBytes("data.txt"), "new\r\n");
-  EXPECT_EQ(Entries("real"), (std::set<std::string>{"data.txt", Temp(dead, 0)}));
+  EXPECT_EQ(Entries("real"), (std::set<std::string>{"data.txt", "data.txt~", Temp(dead, 0)}));
   WriteLines("data.txt", {"newer"});
-  EXPECT_EQ(Entries("real"), std::set<std::string>{"data.txt"});
+  EXPECT_EQ(Entries("real"), (std::set<std::string>{"data.txt", "data.txt~"}));
   EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt", "real", Temp(dead, 1)}));
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -57,6 +61,40 @@ TEST(Parallel, TheLowestFailingPartsExceptionComesBackAfterAllEnded) {
     }
     EXPECT_EQ(ended.load(), 6);
   }
+}
+
+// Where no thread can be started (the address space is used up, so that a thread's stack
+// cannot be had), every part still runs, on the calling thread: fewer threads, no failure.
+TEST(Parallel, PartsRunOnTheCallingThreadWhereNoThreadCanBeStarted) {
+  const pid_t child = fork();
+  if (child == 0) {
+    // The process's size now, and room for a little more, but not for a thread's stack.
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{size + (rlim_t{2} << 20), size + (rlim_t{2} << 20)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    std::thread probe;
+    try {
+      probe = std::thread([] {});
+      probe.join();
+      _exit(4);  // a thread could still be had: nothing to see here
+    } catch (...) {
+    }
+    std::atomic<int> ran{0};
+    try {
+      core::RunParts(8, [&](int) { ran.fetch_add(1); });
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(ran.load() == 8 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "threads start even in a full address space";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

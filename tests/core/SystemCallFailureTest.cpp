@@ -39,17 +39,18 @@ TEST_F(SystemCallFailure, AFailureAtAnyStepOfASaveKeepsTheOldFile) {
     int skip;
     int code;
   } cases[] = {
-      {"write", SysCall::Write, EIO, 0, 1117},
-      {"write, disk full", SysCall::Write, ENOSPC, 1, 112},
-      {"fsync", SysCall::Fsync, EIO, 0, 1117},
-      {"close", SysCall::Close, EIO, 0, 1117},
-      {"rename", SysCall::Rename, EXDEV, 0, 10000 + EXDEV},
-      {"creating the temporary file", SysCall::Open, ENOSPC, 1, 112},
-      {"lock", SysCall::Flock, EWOULDBLOCK, 0, 32},
-      {"permissions", SysCall::Fchmod, EPERM, 0, 5},
+      {"write", SysCall::Write, EIO, 0, kDeviceError},
+      {"write, disk full", SysCall::Write, ENOSPC, 1, kDiskFull},
+      {"fsync", SysCall::Fsync, EIO, 0, kDeviceError},
+      {"close", SysCall::Close, EIO, 0, kDeviceError},
+      {"rename", SysCall::Rename, EXDEV, 0, kOtherErrno + EXDEV},
+      {"creating the temporary file", SysCall::Open, ENOSPC, 1, kDiskFull},
+      {"lock", SysCall::Flock, EWOULDBLOCK, 0, kSharingViolation},
+      {"permissions", SysCall::Fchmod, EPERM, 0, kAccessDenied},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    fs::remove("data.txt~");  // the last case's backup
     WriteFileBytes("data.txt", "old\r\n");
     TextFile f("data.txt");
     Inject(c.call, c.err, c.skip);
@@ -76,7 +77,7 @@ TEST_F(SystemCallFailure, AReadFailureReleasesTheFile) {
   Inject(SysCall::Read, EIO);
   const IoFailure failure = InOutErrorOf([&] { f.ReadLn(); });
   testing::SetFaultHook(nullptr);
-  EXPECT_EQ(failure.code, 1117);
+  EXPECT_EQ(failure.code, kDeviceError);
   EXPECT_EQ(failure.message, "I/O error 1117");
   EXPECT_FALSE(f.IsOpen());
   WriteLines("data.txt", {"new"});  // no lock is left behind

@@ -104,7 +104,7 @@ class Holder {
       {
         TextFile f(name);
         try {
-          forWriting ? f.Rewrite() : f.Reset();
+          forWriting ? (void)f.Rewrite() : f.Reset();
         } catch (...) {
           c = 'E';
         }

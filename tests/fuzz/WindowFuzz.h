@@ -28,6 +28,11 @@ inline void StartApplication() {
   application->OnException = [](ui::TObject*, const std::string& message) {
     Errors().push_back(ui::ErrorBoxText(message));
   };
+  // No input is another program's change: a question counts as a failure, answered "Нет".
+  application->OnQuestion = [](const std::string& question) {
+    Errors().push_back("question: " + question);
+    return false;
+  };
   EnterFreshFolder();
 }
 

@@ -1,7 +1,8 @@
 // The program killed (SIGKILL) at a random moment while it saves a register of 100,000
 // rentals, hundreds of times: afterwards "data.txt" is always the old file or the new one,
-// byte for byte, never a mix, a truncated file or no file. The temporary files killed saves
-// leave go with the next save, which never removes that of a copy still saving.
+// byte for byte, never a mix, a truncated file or no file, and its backup "data.txt~" is a
+// whole version too: once the new file is in place, always the one it replaced. The temporary files
+// killed saves leave go with the next save, which never removes that of a copy still saving.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,11 +30,12 @@ std::string WithoutFirstRental(const std::string& file) {
   return file.substr(at);
 }
 
-// The temporary files of saves in folder: every name but data.txt.
+// The temporary files of saves in folder: every name but data.txt and its backup.
 std::vector<std::string> Temporaries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename() != "data.txt") names.push_back(entry.path().filename().string());
+    if (entry.path().filename() != "data.txt" && entry.path().filename() != "data.txt~")
+      names.push_back(entry.path().filename().string());
   return names;
 }
 
@@ -70,7 +72,7 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
   const auto deadline = Clock::now() + 45s;
   const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 6u));
   std::atomic<int> rounds{0}, sawOld{0}, sawNew{0}, tempsLeft{0}, duringLoad{0}, mostTemps{0},
-      leftAtTheEnd{0};
+      leftAtTheEnd{0}, backupOld{0}, backupNew{0}, backupNone{0};
   std::mutex failuresMutex;
   std::vector<std::string> failures;
   const auto fail = [&](std::string what) {
@@ -128,6 +130,19 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
         else
           fail("round " + std::to_string(rounds.load()) + ": data.txt is " +
                (now ? std::to_string(now->size()) + " bytes of neither version" : "missing"));
+        // The backup: none before the folder's first save, else a whole version; the old file
+        // once the new one has replaced it (or the new one, after a later save of it).
+        const std::optional<std::string> backup = FileIn(folder, "data.txt~");
+        if (!backup)
+          ++backupNone;
+        else if (backup == oldFile)
+          ++backupOld;
+        else if (backup == newFile)
+          ++backupNew;
+        else
+          fail("round " + std::to_string(rounds.load()) + ": data.txt~ is " +
+               std::to_string(backup->size()) + " bytes of neither version");
+        if (now == newFile && !backup) fail("the new file is in place without a backup");
         // A killed save leaves its temporary file; nothing can remove it at that moment. The
         // next copy's save removes it: they never pile up.
         const int temps = static_cast<int>(Temporaries(folder).size());
@@ -155,20 +170,24 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
 
   EXPECT_TRUE(failures.empty()) << failures.front();
   std::printf(
-      "%d kills (%d while loading), data.txt old %d times, new %d times; %d temporary "
+      "%d kills (%d while loading), data.txt old %d times, new %d times; data.txt~ old %d "
+      "times, new %d times, not yet made %d times; %d temporary "
       "files seen after the kills, at most %d at once in a folder; %d left after the last kills, "
       "none after one more save; one save took %lld us\n",
-      rounds.load(), duringLoad.load(), sawOld.load(), sawNew.load(), tempsLeft.load(),
-      mostTemps.load(), leftAtTheEnd.load(), static_cast<long long>(saveUs));
+      rounds.load(), duringLoad.load(), sawOld.load(), sawNew.load(), backupOld.load(),
+      backupNew.load(), backupNone.load(), tempsLeft.load(), mostTemps.load(), leftAtTheEnd.load(),
+      static_cast<long long>(saveUs));
   RecordProperty("kills", rounds.load());
   EXPECT_GE(rounds.load(), 20);
   // Kills landed both before and after a save completed, and some in the middle of one.
   EXPECT_GT(sawOld.load(), 0);
   EXPECT_GT(sawNew.load(), 0);
   EXPECT_GT(tempsLeft.load(), 0);
-  // The copy killed in a save leaves its own file, having removed the one before; one killed
-  // while it loads leaves the one before: never more than one.
-  EXPECT_LE(mostTemps.load(), 1);
+  EXPECT_GT(backupOld.load(), 0);
+  // The copy killed in a save leaves its own file, having removed the one before, and, killed
+  // between the backup's link and its rename, that second name too; one killed while it loads
+  // leaves what the one before left: never more than those two.
+  EXPECT_LE(mostTemps.load(), 2);
 }
 
 // A copy caught mid-save, on a register that does not exist yet (so that no lock keeps the

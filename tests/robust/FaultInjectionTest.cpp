@@ -1,9 +1,16 @@
 // A save that fails at any one of its system calls, with a full disk (ENOSPC) and with a device
 // error (EIO): the error box names the code, the previous file stays byte for byte, no
-// temporary file is left beside it, the window's data is untouched, and the next save works.
+// temporary file is left beside it, the backup is the previous file or what it was, the
+// window's data is untouched, and the next save works. A reading that fails at any one of its
+// calls, with each errno: only a file found missing by the opening is "not found" and may be
+// saved over (after the question, since a file is there by then); any other failure, ENOENT
+// part-way included, refuses the save.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -39,14 +46,27 @@ void Arm(int at, int err) {
 void Disarm() { core::testing::SetFaultHook(nullptr); }
 
 const char* CallName(SysCall call) {
-  static const char* const kNames[] = {"open",  "read", "write",  "fsync",    "rename", "close",
-                                       "flock", "stat", "access", "readlink", "fchmod", "unlink"};
+  static const char* const kNames[] = {"open",   "read",   "write", "fsync",  "rename",
+                                       "close",  "flock",  "stat",  "access", "readlink",
+                                       "fchmod", "unlink", "link"};
   return kNames[static_cast<int>(call)];
+}
+
+// A file read within a moment of its last change is read again for its hash (a time stamp
+// that recent cannot tell a later change). Dated ahead, it always is, so that the calls a
+// reading makes are the same however long the test takes.
+void KeepRecent(const char* name) {
+  const timespec ahead[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, name, ahead, 0), 0);
 }
 
 class FailingCalls : public testing::Test {
  protected:
   void TearDown() override { Disarm(); }
+
+  // The file each press saves over was put there after the window read it: another program's,
+  // which the question lets the save replace.
+  CapturedQuestions questions{true};
 
   // One file's save, seen from the test: how to press it, the state of the window that must
   // survive a failure, the bytes a successful save writes, and the temporary files of killed
@@ -63,8 +83,10 @@ class FailingCalls : public testing::Test {
   // Fails each call of the save in turn, with each code, and checks the outcome. Returns the
   // number of failures injected.
   int EveryCallFails(const Save& save) {
+    const std::string backup = std::string(save.file) + "~";
     const auto putPrevious = [&] {
       std::filesystem::remove(save.file);
+      std::filesystem::remove(backup);
       if (save.previous) WriteFileBytes(save.file, *save.previous);
       for (const std::string& name : save.leftovers) WriteFileBytes(name.c_str(), "killed\r\n");
     };
@@ -73,8 +95,8 @@ class FailingCalls : public testing::Test {
     const auto entries = [&] {
       std::vector<std::string> names = FolderEntries();
       std::erase_if(names, [&](const std::string& name) {
-        return std::find(save.leftovers.begin(), save.leftovers.end(), name) !=
-               save.leftovers.end();
+        return name == backup || std::find(save.leftovers.begin(), save.leftovers.end(), name) !=
+                                     save.leftovers.end();
       });
       return names;
     };
@@ -94,13 +116,16 @@ class FailingCalls : public testing::Test {
     Disarm();
     const std::vector<SysCall> calls = callsSeen;
     const std::vector<std::string> folderAfter = FolderEntries();
+    const std::vector<std::string> entriesAfter = entries();
     EXPECT_TRUE(errors.Texts.empty());
     EXPECT_EQ(ReadFileBytes(save.file), save.written);
-    EXPECT_EQ(leftoversLeft(), 0);
-    const auto rename = std::find(calls.begin(), calls.end(), SysCall::Rename);
-    EXPECT_NE(rename, calls.end());
-    // Calls after the rename only make the new name durable: the save has happened by then.
-    const int renameAt = static_cast<int>(rename - calls.begin()) + 1;
+    EXPECT_EQ(ReadFileBytes(backup.c_str()), save.previous);
+    EXPECT_EQ(leftoversLeft(), save.previous ? 1 : 0);  // the backup
+    // The last rename puts the new file in place (one before it, the backup); calls after it
+    // only make the new name durable: the save has happened by then.
+    const auto rename = std::find(calls.rbegin(), calls.rend(), SysCall::Rename);
+    EXPECT_NE(rename, calls.rend());
+    const int renameAt = static_cast<int>(calls.rend() - rename);
 
     int injected = 0;
     const struct {
@@ -124,11 +149,15 @@ class FailingCalls : public testing::Test {
           EXPECT_EQ(errors.Texts, std::vector<std::string>{code.text});
           EXPECT_EQ(ReadFileBytes(save.file), save.previous);
           EXPECT_EQ(entries(), folderBefore);
+          // No backup yet, or, once it was renamed into place, the file still in place.
+          const std::optional<std::string> kept = ReadFileBytes(backup.c_str());
+          EXPECT_TRUE(!kept || kept == save.previous);
         } else {
           EXPECT_TRUE(errors.Texts.empty());
           EXPECT_EQ(ReadFileBytes(save.file), save.written);
-          EXPECT_EQ(entries(), folderAfter);
-          EXPECT_EQ(leftoversLeft(), removal ? 1 : 0);
+          EXPECT_EQ(ReadFileBytes(backup.c_str()), save.previous);
+          EXPECT_EQ(entries(), entriesAfter);
+          EXPECT_EQ(leftoversLeft(), (removal ? 1 : 0) + (save.previous ? 1 : 0));
           removalsFailed += removal;
         }
         EXPECT_EQ(save.state(), before);
@@ -137,7 +166,10 @@ class FailingCalls : public testing::Test {
         save.press();
         EXPECT_TRUE(errors.Texts.empty());
         EXPECT_EQ(ReadFileBytes(save.file), save.written);
-        EXPECT_EQ(FolderEntries(), folderAfter);
+        // The backup is there too when this save replaced the one before.
+        std::vector<std::string> now = FolderEntries();
+        if (!save.previous) std::erase(now, backup);
+        EXPECT_EQ(now, folderAfter);
         if (HasFailure()) return injected;  // one failing call is enough to read
       }
     }
@@ -145,27 +177,42 @@ class FailingCalls : public testing::Test {
   }
   int removalsFailed = 0;
 
-  // Runs fails once for each of the calls a reading makes and each code, with that call armed
-  // to fail (fails makes the window that reads, between Arm and Disarm) and the text its box
-  // shows. Returns the number of failures injected.
-  int EveryReadingCallFails(const std::vector<SysCall>& calls,
-                            const std::function<void(int at, int err, const char* text)>& fails) {
+  // Runs fails once for each of the calls a reading makes and each errno, with that call armed
+  // to fail (fails makes the window that reads, between Arm and Disarm), the text its box shows
+  // and whether the failure found the file missing at its opening (ENOENT from the stat or the
+  // open that come before the file is open). Returns the number of failures injected.
+  int EveryReadingCallFails(
+      const std::vector<SysCall>& calls,
+      const std::function<void(int at, int err, const char* text, bool missing)>& fails) {
     int injected = 0;
     const struct {
       int err;
       const char* text;
-    } codes[] = {{ENOSPC, "I/O error 112."}, {EIO, "I/O error 1117."}};
+    } codes[] = {
+        {ENOENT, "File not found."},      {ENAMETOOLONG, "Invalid filename."},
+        {EMFILE, "Too many open files."}, {EACCES, "File access denied."},
+        {EBADF, "I/O error 6."},          {EWOULDBLOCK, "I/O error 32."},
+        {EEXIST, "I/O error 80."},        {ENOSPC, "I/O error 112."},
+        {EIO, "I/O error 1117."},         {ELOOP, "I/O error 1921."},
+        {ESTALE, "I/O error 10116."},     {ENOTCONN, "I/O error 10107."},
+    };
+    const int opened =
+        static_cast<int>(std::find(calls.begin(), calls.end(), SysCall::Open) - calls.begin()) + 1;
     for (const auto& code : codes)
       for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
         SCOPED_TRACE("call " + std::to_string(k) + " (" + CallName(calls[k - 1]) + ") fails with " +
                      code.text);
         errors.Texts.clear();
-        fails(k, code.err, code.text);
+        questions.Texts.clear();
+        fails(k, code.err, code.text, code.err == ENOENT && k <= opened);
         ++injected;
+        missingCount += code.err == ENOENT && k <= opened;
+        partWayNotFound += code.err == ENOENT && k > opened;
         if (HasFailure()) return injected;
       }
     return injected;
   }
+  int missingCount = 0, partWayNotFound = 0;
 
   CapturedErrors errors;
 };
@@ -256,6 +303,7 @@ TEST_F(FailingCalls, EveryFailingCallOfTheTypeReadingKeepsTheFileFromTheSave) {
   for (int i = 0; names.size() < (1u << 20); ++i)  // more than one read
     names += ui::Ansi(u"Тип ") + std::to_string(i) + std::string(1000, 'x') + "\r\n";
   WriteFileBytes("types.txt", names);
+  KeepRecent("types.txt");
   {
     Arm(0, 0);
     TTypeDialog d(nullptr);
@@ -263,22 +311,35 @@ TEST_F(FailingCalls, EveryFailingCallOfTheTypeReadingKeepsTheFileFromTheSave) {
     ASSERT_TRUE(errors.Texts.empty());
   }
   const std::vector<SysCall> calls = callsSeen;  // Arm starts a fresh record
-  const int injected = EveryReadingCallFails(calls, [&](int at, int err, const char* text) {
-    Arm(at, err);
-    TTypeDialog d(nullptr);
-    Disarm();
-    EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
-    errors.Texts.clear();
-    d.ListTypes->Items().Add("new");
-    d.BtnOK->Click();
-    EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
-    EXPECT_EQ(d.ModalResult(), ui::mrOk);  // the dialog closes as after any failed save
-    EXPECT_EQ(ReadFileBytes("types.txt"), names);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"types.txt"});
-  });
+  questions.Answer = false;
+  const int injected =
+      EveryReadingCallFails(calls, [&](int at, int err, const char* text, bool missing) {
+        Arm(at, err);
+        TTypeDialog d(nullptr);
+        Disarm();
+        EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
+        errors.Texts.clear();
+        d.ListTypes->Items().Add("new");
+        d.BtnOK->Click();
+        if (missing) {
+          // Found missing, the file may be written, but one is there now: the question, and
+          // "Нет" keeps it and the dialog open.
+          EXPECT_TRUE(errors.Texts.empty());
+          EXPECT_EQ(questions.Texts.size(), 1u);
+          EXPECT_EQ(d.ModalResult(), ui::mrNone);
+        } else {
+          EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
+          EXPECT_TRUE(questions.Texts.empty());
+          EXPECT_EQ(d.ModalResult(), ui::mrOk);  // the dialog closes as after any failed save
+        }
+        EXPECT_EQ(ReadFileBytes("types.txt"), names);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"types.txt"});
+      });
   RecordProperty("injections", injected);
-  std::printf("reading types.txt: %d failing calls injected, the save after each refused\n",
-              injected);
+  std::printf(
+      "reading types.txt: %d failing calls injected (%d ENOENT part-way), the save after each "
+      "refused but after the %d that found the file missing, which asked first\n",
+      injected, partWayNotFound, missingCount);
 }
 
 // Loading that fails at any one of its calls: the error box names the code, the rentals read
@@ -287,6 +348,7 @@ TEST_F(FailingCalls, EveryFailingCallOfTheTypeReadingKeepsTheFileFromTheSave) {
 TEST_F(FailingCalls, EveryFailingCallOfTheDataLoadKeepsWhatWasReadAndLocksNothing) {
   const std::string file = Register(300, 4000);  // more than one read
   WriteFileBytes("data.txt", file);
+  KeepRecent("data.txt");
   Rows all;
   {
     Arm(0, 0);
@@ -297,45 +359,58 @@ TEST_F(FailingCalls, EveryFailingCallOfTheDataLoadKeepsWhatWasReadAndLocksNothin
     ASSERT_EQ(all.size(), 300u);
   }
   const std::vector<SysCall> calls = callsSeen;  // Arm starts a fresh record
-  const int injected = EveryReadingCallFails(calls, [&](int at, int err, const char* text) {
-    Arm(at, err);
-    TForm1 w(nullptr);
-    Disarm();
-    EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
-    const Rows loaded = Rentals(w);
-    ASSERT_LE(loaded.size(), all.size());
-    for (std::size_t i = 0; i < loaded.size(); ++i) {
-      if (i + 1 < loaded.size()) {
-        EXPECT_EQ(loaded[i], all[i]) << "rental " << i;
-      } else {  // the last one read: its first cells, then empty ones
-        std::size_t cells = 0;
-        while (cells < 5 && loaded[i][cells] == all[i][cells]) ++cells;
-        for (std::size_t c = cells; c < 5; ++c) EXPECT_EQ(loaded[i][c], "") << "cell " << c;
-      }
-    }
-    EXPECT_EQ(ReadFileBytes("data.txt"), file);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.txt"});
-    // The window's save writes nothing over the register, and shows the load's failure.
-    errors.Texts.clear();
-    w.Table->SetRow(w.Table->RowCount() - 1);
-    w.BtnDel->Click();
-    const Rows before = Rentals(w);
-    w.BtnSave->Click();
-    EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
-    EXPECT_EQ(ReadFileBytes("data.txt"), file);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.txt"});
-    EXPECT_EQ(Rentals(w), before);
-    // Nothing is left locked: another window's save goes through at once.
-    errors.Texts.clear();
-    TForm1 again(nullptr);
-    again.BtnSave->Click();
-    EXPECT_TRUE(errors.Texts.empty());
-    EXPECT_EQ(ReadFileBytes("data.txt"), file);
-    WriteFileBytes("data.txt", file);
-  });
+  questions.Answer = false;
+  const int injected =
+      EveryReadingCallFails(calls, [&](int at, int err, const char* text, bool missing) {
+        Arm(at, err);
+        TForm1 w(nullptr);
+        Disarm();
+        EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
+        const Rows loaded = Rentals(w);
+        ASSERT_LE(loaded.size(), all.size());
+        for (std::size_t i = 0; i < loaded.size(); ++i) {
+          if (i + 1 < loaded.size()) {
+            EXPECT_EQ(loaded[i], all[i]) << "rental " << i;
+          } else {  // the last one read: its first cells, then empty ones
+            std::size_t cells = 0;
+            while (cells < 5 && loaded[i][cells] == all[i][cells]) ++cells;
+            for (std::size_t c = cells; c < 5; ++c) EXPECT_EQ(loaded[i][c], "") << "cell " << c;
+          }
+        }
+        EXPECT_EQ(ReadFileBytes("data.txt"), file);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.txt"});
+        // The window's save writes nothing over the register, and shows the load's failure.
+        errors.Texts.clear();
+        w.Table->SetRow(w.Table->RowCount() - 1);
+        w.BtnDel->Click();
+        const Rows before = Rentals(w);
+        w.BtnSave->Click();
+        if (missing) {  // the file found missing is there now: asked, and "Нет" keeps it
+          EXPECT_TRUE(errors.Texts.empty());
+          EXPECT_EQ(questions.Texts.size(), 1u);
+        } else {
+          EXPECT_EQ(errors.Texts, std::vector<std::string>{text});
+          EXPECT_TRUE(questions.Texts.empty());
+        }
+        EXPECT_EQ(ReadFileBytes("data.txt"), file);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.txt"});
+        EXPECT_EQ(Rentals(w), before);
+        // Nothing is left locked: another window's save goes through at once.
+        errors.Texts.clear();
+        TForm1 again(nullptr);
+        again.BtnSave->Click();
+        EXPECT_TRUE(errors.Texts.empty());
+        EXPECT_EQ(ReadFileBytes("data.txt"), file);
+        EXPECT_EQ(ReadFileBytes("data.txt~"), file);
+        std::filesystem::remove("data.txt~");
+        WriteFileBytes("data.txt", file);
+        KeepRecent("data.txt");
+      });
   RecordProperty("injections", injected);
-  std::printf("loading data.txt: %d failing calls injected, the save after each refused\n",
-              injected);
+  std::printf(
+      "loading data.txt: %d failing calls injected (%d ENOENT part-way), the save after each "
+      "refused but after the %d that found the file missing, which asked first\n",
+      injected, partWayNotFound, missingCount);
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ struct Outcome {
 };
 
 // Reads a copy's lines to the end. A load's "ok ROWS HASH" counts as "ok" when it is one of
-// the versions, else it is unexpected, as is any line but "ok" and the lock's error (each
+// the versions, else it is unexpected, as is any line but "ok", the lock's error and a save's
+// answer to the question of another copy's change, "kept" or "replaced" (each
 // perhaps after "load " or "save ").
 Outcome Collect(Child& copy, const std::map<std::uint64_t, std::string>& versions) {
   Outcome o;
@@ -56,7 +57,8 @@ Outcome Collect(Child& copy, const std::map<std::uint64_t, std::string>& version
       }
       line = "ok";
     }
-    if (line != "ok" && line != "error I/O error 32.") o.unexpected = what + line;
+    if (line != "ok" && line != "error I/O error 32." && line != "kept" && line != "replaced")
+      o.unexpected = what + line;
     ++o.lines[what + line];
   }
   if (copy.Wait() != 0) o.unexpected = "the copy did not end well";
@@ -181,6 +183,40 @@ TEST_F(TwoCopies, OneStartingAndSavingWhileTheOtherSaves) {
   EXPECT_GT(Count(starter, "load ok"), 0);
   EXPECT_EQ(Count(starter, "save ok after a failed load"), 0);
   RecordProperty("rounds", 1000);
+}
+
+// Both copies load the same register; one saves its change, then the other, in either order:
+// the second is asked before it replaces the first one's save, and "Нет" keeps that save, "Да"
+// replaces it and keeps it as the backup. Nothing is lost without a word.
+TEST_F(TwoCopies, TheSecondToSaveIsAskedBeforeReplacingTheFirstOnesSave) {
+  const struct {
+    bool oneFirst;
+    bool yes;
+  } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.oneFirst ? "copy one" : "copy two") + " first, answered " +
+                 (c.yes ? "yes" : "no"));
+    WriteFileBytes("shared/data.txt", original);
+    std::filesystem::remove("shared/data.txt~");
+    std::vector<std::string> argsOne{"save", "1", "copy one"}, argsTwo{"save", "1", "copy two"};
+    if (c.yes) argsOne.push_back("yes"), argsTwo.push_back("yes");
+    Child one(argsOne, "shared", true), two(argsTwo, "shared", true);
+    std::string line;
+    ASSERT_TRUE(one.ReadLine(line, 60s) && line == "loaded") << line;
+    ASSERT_TRUE(two.ReadLine(line, 60s) && line == "loaded") << line;
+    Child& first = c.oneFirst ? one : two;
+    Child& second = c.oneFirst ? two : one;
+    const std::string firstVersion = Marked(original, c.oneFirst ? "copy one" : "copy two");
+    const std::string secondVersion = Marked(original, c.oneFirst ? "copy two" : "copy one");
+    first.Go();
+    EXPECT_TRUE(first.ReadLine(line, 60s) && line == "ok") << line;
+    EXPECT_EQ(first.Wait(), 0);
+    second.Go();
+    EXPECT_TRUE(second.ReadLine(line, 60s) && line == (c.yes ? "replaced" : "kept")) << line;
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(ReadFileBytes("shared/data.txt"), c.yes ? secondVersion : firstVersion);
+    EXPECT_EQ(ReadFileBytes("shared/data.txt~"), c.yes ? firstVersion : original);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/Errors.h"
@@ -73,7 +74,7 @@ TEST(Guard, AFailureEndsTheHandlerAtThatStepAndIsReportedOnce) {
   TTestForm form([&](TTestForm* f) {
     f->BtnPlain->OnClick = [&](ui::TObject*) {
       steps.push_back(1);
-      throw core::EInOutError(2);
+      throw core::EInOutError(core::kFileNotFound);
       steps.push_back(2);
     };
     f->BtnOk->OnClick = [&](ui::TObject*) { throw std::out_of_range("Grid index out of range"); };
@@ -99,7 +100,7 @@ TEST(Guard, AFailingCreationHandlerStillCreatesTheWindow) {
     f->OnCreate = [&, f](ui::TObject* sender) {
       ++created;
       EXPECT_EQ(sender, static_cast<ui::TObject*>(f));
-      throw core::EInOutError(5);
+      throw core::EInOutError(core::kAccessDenied);
     };
   });
   EXPECT_EQ(created, 1);
@@ -114,7 +115,7 @@ TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle)
   RealErrorBox real;
   ui::testing::SetExeName("/usr/bin/prokat");
   TTestForm form([](TTestForm* f) {
-    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(32); };
+    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(core::kSharingViolation); };
   });
   form.Show();
   form.Edit->setFocus();
@@ -180,6 +181,54 @@ TEST(ErrorBox, EnterTheKeypadsEnterAndSpaceEachPressItsButton) {
   }
 }
 
+// The real question box, answered from the keyboard: "Нет" is the default (Enter) and Esc's
+// answer; Tab moves to "Да", which Enter or Space then presses.
+TEST(QuestionBox, IsAnApplicationModalQuestionWithDaAndNetAnsweredFromTheKeyboard) {
+  const auto saved = ui::Application->OnQuestion;
+  ui::Application->OnQuestion = nullptr;
+  ui::testing::SetExeName("/usr/bin/prokat");
+  const struct {
+    const char* keys;
+    std::vector<int> press;
+    bool answer;
+  } cases[] = {
+      {"Enter", {Qt::Key_Return}, false},
+      {"Esc", {Qt::Key_Escape}, false},
+      {"Tab, Enter", {Qt::Key_Tab, Qt::Key_Return}, true},
+      {"Tab, Space", {Qt::Key_Tab, Qt::Key_Space}, true},
+      {"Tab, Tab, Enter", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen = true;
+      EXPECT_EQ(box->windowTitle(), "prokat");
+      EXPECT_EQ(box->text().toStdString(), "Заменить?");
+      EXPECT_EQ(box->icon(), QMessageBox::Question);
+      EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+      std::vector<std::string> texts;
+      for (QAbstractButton* b : box->buttons()) texts.push_back(b->text().toStdString());
+      std::sort(texts.begin(), texts.end());
+      EXPECT_EQ(texts, (std::vector<std::string>{"Да", "Нет"}));
+      ASSERT_NE(box->defaultButton(), nullptr);
+      EXPECT_EQ(box->defaultButton()->text().toStdString(), "Нет");
+      QApplication::setActiveWindow(box);
+      EXPECT_EQ(QApplication::focusWidget(), box->defaultButton());
+      for (const int key : c.press) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
+      }
+    });
+    EXPECT_EQ(ui::Application->Ask(ui::Ansi(u"Заменить?")), c.answer);
+    EXPECT_TRUE(seen);
+  }
+  ui::testing::SetExeName("");
+  ui::Application->OnQuestion = saved;
+}
+
 // Where the desktop's default face is another (with only the package's fonts installed,
 // fontconfig's "sans-serif" can be Liberation Mono), the box still shows the windows' face, at
 // the desktop's size.
@@ -188,7 +237,7 @@ TEST(ErrorBox, ShowsTheWindowsFaceWhateverTheDesktopsDefault) {
   const QFont saved = QApplication::font();
   QApplication::setFont(QFont("Liberation Mono", 13));
   TTestForm form([](TTestForm* f) {
-    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(2); };
+    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(core::kFileNotFound); };
   });
   const std::string windowsFace =
       QFontInfo(ui::DesignFont("MS Sans Serif", 11)).family().toStdString();

@@ -126,7 +126,7 @@ TEST(ShowModal, AButtonSetsItsResultBeforeItsHandlerAndTheFormClosesEvenWhenTheH
   TTestForm form([&](TTestForm* f) {
     f->BtnOk->OnClick = [&, f](ui::TObject*) {
       seenInHandler = f->ModalResult();
-      throw core::EInOutError(112);
+      throw core::EInOutError(core::kDiskFull);
     };
   });
   OnNextModal(
@@ -142,7 +142,7 @@ TEST(ShowModal, TheShowHandlerRunsEachTimeBeforeTheFormIsUpAndItsFailureComesFir
   TTestForm form([&](TTestForm* f) {
     f->OnShow = [&, f](ui::TObject*) {
       order.push_back(f->isVisible() ? "show handler, visible" : "show handler, hidden");
-      throw core::EInOutError(2);
+      throw core::EInOutError(core::kFileNotFound);
     };
   });
   ui::Application->OnException = [&](ui::TObject*, const std::string& m) {
@@ -186,7 +186,7 @@ TEST(ShowModal, ANestedModalTakesTheNextHook) {
 TEST(ShowModal, AHookThatFailsIsReportedAndEndsTheForm) {
   CapturedErrors errors;
   TTestForm form;
-  OnNextModal([](ui::TForm*) { throw core::EInOutError(2); });
+  OnNextModal([](ui::TForm*) { throw core::EInOutError(core::kFileNotFound); });
   EXPECT_EQ(form.ShowModal(), ui::mrCancel);
   EXPECT_EQ(errors.Texts, std::vector<std::string>{"File not found."});
 }

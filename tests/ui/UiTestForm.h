@@ -76,6 +76,28 @@ class CapturedErrors {
   std::function<void(ui::TObject*, const std::string&)> previous_;
 };
 
+// Answers the question box, instead of showing it, while it lives: each question asked is kept,
+// and answered Answer ("Да" when true).
+class CapturedQuestions {
+ public:
+  explicit CapturedQuestions(bool answer = false)
+      : Answer(answer), previous_(ui::Application->OnQuestion) {
+    ui::Application->OnQuestion = [this](const std::string& question) {
+      Texts.push_back(question);
+      return Answer;
+    };
+  }
+  ~CapturedQuestions() { ui::Application->OnQuestion = previous_; }
+  CapturedQuestions(const CapturedQuestions&) = delete;
+  CapturedQuestions& operator=(const CapturedQuestions&) = delete;
+
+  bool Answer;
+  std::vector<std::string> Texts;
+
+ private:
+  std::function<bool(const std::string&)> previous_;
+};
+
 // Lets the real error box come up while it lives (a test answers it with a timer).
 class RealErrorBox {
  public:

@@ -2,9 +2,12 @@
 // four windows as the program's entry does, in the current folder, then, instead of the
 // message loop, runs one command over and over and prints a line after each run:
 //
-//   prokat_robust_helper save COUNT [MARK]   delete the first rental (or, with MARK, put MARK
+//   prokat_robust_helper save COUNT [MARK [yes]]
+//                                            delete the first rental (or, with MARK, put MARK
 //                                            in the first rental's name), then press
-//                                            "Сохранить изменения" COUNT times (0: forever)
+//                                            "Сохранить изменения" COUNT times (0: forever);
+//                                            the question whether to replace a register another
+//                                            copy changed is answered "Нет", or with yes "Да"
 //   prokat_robust_helper load COUNT          make a fresh main window COUNT times, which loads
 //                                            "data.txt"
 //   prokat_robust_helper loadsave COUNT      make a fresh main window COUNT times and press its
@@ -23,8 +26,10 @@
 // once.
 //
 // Each run prints "ok" (for a load, "ok ROWS HASH": the rentals loaded and the FNV-1a hash of
-// the bytes a save of them writes) or "error TEXT" with the error box's text. The windows
-// are never shown and no error box appears: failures are printed instead.
+// the bytes a save of them writes) or "error TEXT" with the error box's text; a save that
+// asked whether to replace another copy's change prints "kept" (answered "Нет", nothing
+// written) or "replaced" (answered "Да", and saved). The windows are never shown and no error
+// box or question box appears: failures are printed instead.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +50,8 @@
 namespace {
 
 std::string lastError;
+bool answerYes = false;  // the answer to the question box
+int questions = 0;       // asked during the last command
 
 // One whole line per write, so that a reader sees lines complete even when we are killed.
 void Say(const std::string& text) {
@@ -81,8 +88,12 @@ int PauseBeforeTheSync(core::SysCall call) {
 template <class Command>
 void Report(Command&& command, const char* okText = "ok") {
   lastError.clear();
+  questions = 0;
   command();
-  Say(lastError.empty() ? std::string(okText) : "error " + lastError);
+  Say(!lastError.empty() ? "error " + lastError
+      : questions == 0   ? std::string(okText)
+      : answerYes        ? "replaced"
+                         : "kept");
 }
 
 }  // namespace
@@ -101,6 +112,11 @@ int main(int argc, char** argv) {
   ui::Application->OnException = [](ui::TObject*, const std::string& message) {
     lastError = ui::ErrorBoxText(message);
   };
+  ui::Application->OnQuestion = [](const std::string&) {
+    ++questions;
+    return answerYes;
+  };
+  answerYes = mode == "save" && argc > 4 && std::string(argv[4]) == "yes";
   ui::Application->Initialize();
   Report([] { ui::Application->CreateForm(Form1); }, "loaded");
   ui::Application->CreateForm(AddRowDialog);
@@ -136,8 +152,10 @@ int main(int argc, char** argv) {
                        std::to_string(SavedHash(*w))
                  : "load error " + lastError);
       lastError.clear();
+      questions = 0;
       w->BtnSave->Click();
       Say(!lastError.empty()  ? "save error " + lastError
+          : questions > 0     ? "save kept"
           : loaded || missing ? "save ok"
                               : "save ok after a failed load");
     }

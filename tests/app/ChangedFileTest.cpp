@@ -1,0 +1,122 @@
+// Saving over another program's change: the main window's save of "data.txt" and the type
+// dialog's of "types.txt" ask first where the file is no longer what the window read or saved
+// last; "Нет" writes nothing and keeps the window's data (the type dialog stays open), "Да"
+// replaces the file and keeps the one replaced as the backup.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+#include "Unit3.h"
+#include "common/CodePageText.h"
+#include "common/TestMain.h"
+#include "ui/UiTestForm.h"
+
+namespace {
+
+const std::string kRental = "19.06.2015 15:44:26\r\n3\r\n150\r\nSki\r\nIvanov\r\n";
+
+std::string Rentals(const TForm1& w) {
+  std::string out;
+  for (int r = 2; r < w.Table->RowCount(); ++r)
+    for (int k = 0; k < 5; ++k) out.append(w.Table->Cells(k, r)).append("\r\n");
+  return out;
+}
+
+TEST(ChangedFile, TheMainWindowAsksBeforeReplacingARegisterChangedSinceItWasLoadedOrSaved) {
+  const std::string changed =
+      Cp(u"Файл data.txt был изменён другой программой после того, как "
+         u"был загружен. Заменить его?");
+  const std::string changedSinceSaved =
+      Cp(u"Файл data.txt был изменён другой программой после того, как был сохранён. Заменить "
+         u"его?");
+  const std::string created =
+      Cp(u"Файла data.txt не было, когда его загружали, а теперь его "
+         u"создала другая программа. Заменить его?");
+  const std::string theirs = kRental + kRental;
+  const struct {
+    const char* what;
+    bool existed;    // data.txt when the window loads
+    bool saveFirst;  // the window saves once before the other program writes
+    std::string question;
+  } cases[] = {
+      {"changed since the load", true, false, changed},
+      {"changed since the window's own save", true, true, changedSinceSaved},
+      {"made since the load found none", false, false, created},
+  };
+  for (const auto& c : cases) {
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (yes ? ", Да" : ", Нет"));
+      for (const char* name : {"data.txt", "data.txt~"}) std::filesystem::remove(name);
+      if (c.existed) WriteFileBytes("data.txt", kRental);
+      CapturedErrors errors;
+      TForm1 w(nullptr);
+      errors.Texts.clear();
+      if (c.saveFirst) {
+        QTest::mouseClick(w.BtnSave, Qt::LeftButton);
+        EXPECT_TRUE(errors.Texts.empty());
+      }
+      // Another program writes the register in place; the window deletes its rental.
+      const std::optional<std::string> before = ReadFileBytes("data.txt");
+      WriteFileBytes("data.txt", theirs);
+      if (c.existed) {
+        w.Table->SetRow(2);
+        w.BtnDel->Click();
+      }
+      const std::string table = Rentals(w);
+
+      CapturedQuestions questions(yes);
+      QTest::mouseClick(w.BtnSave, Qt::LeftButton);
+      EXPECT_TRUE(errors.Texts.empty());
+      EXPECT_EQ(questions.Texts, std::vector<std::string>{c.question});
+      EXPECT_EQ(Rentals(w), table);  // the table as it was, whatever the answer
+      if (!yes) {
+        EXPECT_EQ(ReadFileBytes("data.txt"), theirs);
+        EXPECT_EQ(ReadFileBytes("data.txt~"), c.saveFirst ? before : std::nullopt);
+        // Asked again at the next save: the register is still the other program's.
+        QTest::mouseClick(w.BtnSave, Qt::LeftButton);
+        EXPECT_EQ(questions.Texts.size(), 2u);
+        continue;
+      }
+      EXPECT_EQ(ReadFileBytes("data.txt"), table);
+      EXPECT_EQ(ReadFileBytes("data.txt~"), theirs);  // one rename away
+      // Replaced, the register is this window's again: the next save asks nothing.
+      QTest::mouseClick(w.BtnSave, Qt::LeftButton);
+      EXPECT_EQ(questions.Texts.size(), 1u);
+      EXPECT_EQ(ReadFileBytes("data.txt~"), table);
+    }
+  }
+}
+
+TEST(ChangedFile, TheTypeDialogAsksAndStaysOpenOnNet) {
+  const std::string question =
+      Cp(u"Файл types.txt был изменён другой программой после того, как был загружен. "
+         u"Заменить его?");
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Да" : "Нет");
+    std::filesystem::remove("types.txt~");
+    WriteFileBytes("types.txt", "Ski\r\n");
+    TTypeDialog d(nullptr);
+    WriteFileBytes("types.txt", "Ski\r\nSkates\r\n");  // another program's change
+    d.EditType->SetText("Bike");
+    d.BtnAdd->Click();
+    CapturedQuestions questions(yes);
+    QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    EXPECT_EQ(questions.Texts, std::vector<std::string>{question});
+    if (yes) {
+      EXPECT_EQ(d.ModalResult(), ui::mrOk);
+      EXPECT_EQ(ReadFileBytes("types.txt"), "Ski\r\nBike\r\n");
+      EXPECT_EQ(ReadFileBytes("types.txt~"), "Ski\r\nSkates\r\n");
+    } else {
+      EXPECT_EQ(d.ModalResult(), ui::mrNone);  // open, its list kept for another try
+      EXPECT_EQ(d.ListTypes->Items().Count(), 3);
+      EXPECT_EQ(ReadFileBytes("types.txt"), "Ski\r\nSkates\r\n");
+      EXPECT_FALSE(ReadFileBytes("types.txt~"));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// A file kept with its version: a save notices when another program changed, replaced or
+// created the file since it was read or saved last, and writes nothing then unless told to;
+// every save keeps the file it replaces as "NAME~".
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "core/ContentHash.h"
+#include "core/FaultInjection.h"
+#include "core/TextFileHelpers.h"
+
+namespace core {
+namespace {
+
+// Reads the file whole, keeping its version.
+Lines Load(const char* name, FileVersion& version) {
+  TextFile f(name, &version);
+  f.Reset();
+  Lines lines;
+  while (!f.Eof()) lines.push_back(f.ReadLn());
+  f.Close();
+  return lines;
+}
+
+// A save of lines over the version: what Rewrite found, and the lines written when it found
+// nothing to ask about.
+FileChange Save(const char* name, FileVersion& version, const Lines& lines, bool accept = false) {
+  TextFile f(name, &version);
+  FileChange change = f.Rewrite();
+  if (change != FileChange::None) {
+    EXPECT_FALSE(f.IsOpen());
+    if (!accept) return change;
+    f.AcceptFound();
+    EXPECT_EQ(f.Rewrite(), FileChange::None);
+  }
+  for (const std::string& line : lines) f.WriteLn(line);
+  f.Close();
+  return change;
+}
+
+// Sets the file's modification time to that of the version, as a program that restores it
+// after writing in place would.
+void SetModified(const char* name, const FileVersion& version) {
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {static_cast<time_t>(version.modifiedNs / 1'000'000'000),
+                              static_cast<long>(version.modifiedNs % 1'000'000'000)}};
+  ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
+}
+
+TEST(SaveOverChanges, WhatAnotherProgramDidSinceTheReadingIsFound) {
+  const struct {
+    const char* what;
+    std::function<void(const FileVersion&)> meanwhile;  // after the reading, before the save
+    FileChange expected;
+  } cases[] = {
+      {"nothing", [](const FileVersion&) {}, FileChange::None},
+      {"rewritten in place, longer",
+       [](const FileVersion&) { WriteFileBytes("data.txt", "old\r\nmore\r\n"); },
+       FileChange::Changed},
+      {"rewritten in place, same size and time stamp",
+       [](const FileVersion& v) {
+         WriteFileBytes("data.txt", "new\r\n");
+         SetModified("data.txt", v);
+       },
+       FileChange::Changed},
+      {"replaced by another file of the same bytes",
+       [](const FileVersion&) {
+         WriteFileBytes("other", "old\r\n");
+         fs::rename("other", "data.txt");
+       },
+       FileChange::Changed},
+      {"deleted", [](const FileVersion&) { fs::remove("data.txt"); }, FileChange::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("data.txt~");
+    WriteFileBytes("data.txt", "old\r\n");
+    FileVersion version;
+    ASSERT_EQ(Load("data.txt", version), Lines{"old"});
+    EXPECT_TRUE(version.known && version.exists);
+    c.meanwhile(version);
+    const std::optional<std::string> before = ReadFileBytes("data.txt");
+    EXPECT_EQ(Save("data.txt", version, {"mine"}), c.expected);
+    if (c.expected == FileChange::None) {
+      EXPECT_EQ(ReadFileBytes("data.txt"), "mine\r\n");
+      continue;
+    }
+    // Nothing written, nothing left beside it; the next save asks again.
+    EXPECT_EQ(ReadFileBytes("data.txt"), before);
+    EXPECT_EQ(Entries(), std::set<std::string>{"data.txt"});
+    EXPECT_EQ(Save("data.txt", version, {"mine"}), c.expected);
+    // Told to, the save replaces the file it found, and the next one asks nothing.
+    EXPECT_EQ(Save("data.txt", version, {"mine"}, true), c.expected);
+    EXPECT_EQ(ReadFileBytes("data.txt"), "mine\r\n");
+    EXPECT_EQ(ReadFileBytes("data.txt~"), before);
+    EXPECT_EQ(Save("data.txt", version, {"mine again"}), FileChange::None);
+  }
+}
+
+TEST(SaveOverChanges, AFileMissingAtTheReadingIsCreatedUnlessAnotherProgramMadeOneSince) {
+  FileVersion version;
+  EXPECT_EQ(InOutErrorOf([&] { Load("data.txt", version); }).code, kFileNotFound);
+  EXPECT_TRUE(version.known);
+  EXPECT_FALSE(version.exists);
+  WriteFileBytes("data.txt", "theirs\r\n");
+  EXPECT_EQ(Save("data.txt", version, {"mine"}), FileChange::Created);
+  EXPECT_EQ(ReadFileBytes("data.txt"), "theirs\r\n");
+  fs::remove("data.txt");
+  EXPECT_EQ(Save("data.txt", version, {"mine"}), FileChange::None);
+  EXPECT_EQ(ReadFileBytes("data.txt"), "mine\r\n");
+  EXPECT_EQ(Entries(), std::set<std::string>{"data.txt"});  // nothing was replaced
+}
+
+TEST(SaveOverChanges, AfterItsOwnSaveAFileNoticesTheNextChangeOnly) {
+  FileVersion version;
+  WriteFileBytes("data.txt", "old\r\n");
+  Load("data.txt", version);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Save("data.txt", version, {"mine"}), FileChange::None);
+  // Rewritten at once, in place, with the size and the time stamp of this file's own save.
+  WriteFileBytes("data.txt", "ours\r\n");
+  SetModified("data.txt", version);
+  EXPECT_EQ(Save("data.txt", version, {"mine"}), FileChange::Changed);
+  EXPECT_EQ(ReadFileBytes("data.txt"), "ours\r\n");
+  // A file kept without a version is replaced whatever it is.
+  WriteLines("data.txt", {"any"});
+  EXPECT_EQ(ReadFileBytes("data.txt"), "any\r\n");
+}
+
+TEST(Backup, EverySaveKeepsTheFileItReplacedAndOnlyThat) {
+  FileVersion version;
+  WriteFileBytes("data.txt~", "older\r\n");
+  EXPECT_EQ(InOutErrorOf([&] { Load("data.txt", version); }).code, kFileNotFound);
+  // Creating the file replaces nothing: an older backup stays.
+  Save("data.txt", version, {"one"});
+  EXPECT_EQ(ReadFileBytes("data.txt~"), "older\r\n");
+  for (const char* next : {"two", "three"}) {
+    const std::optional<std::string> previous = ReadFileBytes("data.txt");
+    Save("data.txt", version, {next});
+    EXPECT_EQ(ReadFileBytes("data.txt"), std::string(next) + "\r\n");
+    EXPECT_EQ(ReadFileBytes("data.txt~"), previous);
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt", "data.txt~"}));
+  // The backup is a file of its own: the next save's write never reaches it.
+  struct stat register_, backup;
+  ASSERT_EQ(stat("data.txt", &register_), 0);
+  ASSERT_EQ(stat("data.txt~", &backup), 0);
+  EXPECT_NE(register_.st_ino, backup.st_ino);
+  EXPECT_EQ(backup.st_nlink, 1u);
+}
+
+TEST(Backup, WithoutHardLinksTheOldFileIsMovedAsideAndAFailedLinkFailsTheSave) {
+  const struct {
+    int err;
+    int code;  // 0: the save goes through
+  } cases[] = {{EPERM, 0}, {EOPNOTSUPP, 0}, {EMLINK, 0}, {EIO, kDeviceError}, {ENOSPC, kDiskFull}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    fs::remove("data.txt~");
+    WriteFileBytes("data.txt", "old\r\n");
+    static int failWith;
+    failWith = c.err;
+    testing::SetFaultHook([](SysCall call) { return call == SysCall::Link ? failWith : 0; });
+    const IoFailure failure = InOutErrorOf([] { WriteLines("data.txt", {"new"}); });
+    testing::SetFaultHook(nullptr);
+    EXPECT_EQ(failure.code, c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(ReadFileBytes("data.txt"), "new\r\n");
+      EXPECT_EQ(ReadFileBytes("data.txt~"), "old\r\n");
+    } else {
+      ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
+    }
+  }
+}
+
+TEST(ContentHash, TheSameBytesHashTheSameHoweverTheyAreCut) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 7 + i / 13);
+  ContentHash whole;
+  whole.Add(bytes.data(), bytes.size());
+  for (const std::size_t piece : {1u, 3u, 31u, 32u, 33u, 64u, 999u}) {
+    ContentHash cut;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+      cut.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+    EXPECT_EQ(cut.Value(), whole.Value()) << piece;
+  }
+  // One byte changed, moved or added changes it.
+  for (const std::size_t at : {0u, 31u, 32u, 500u, 999u}) {
+    std::string other = bytes;
+    other[at] = static_cast<char>(other[at] ^ 1);
+    ContentHash changed;
+    changed.Add(other.data(), other.size());
+    EXPECT_NE(changed.Value(), whole.Value()) << at;
+  }
+  ContentHash longer;
+  longer.Add((bytes + '\0').data(), bytes.size() + 1);
+  EXPECT_NE(longer.Value(), whole.Value());
+}
+
+}  // namespace
+}  // namespace core

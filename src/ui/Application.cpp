@@ -243,7 +243,6 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr failure) 
 }
 
 namespace {
-namespace {
 
 // The window a box belongs to: the window of the control whose handler failed, when it is up,
 // else the nearest owner of that window that is up (a dialog's show handler runs before the

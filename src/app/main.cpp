@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
   // act behind the program's back; its environment variables still do.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
+  // A display that is named but cannot be reached is found here, by the toolkit.
+  ui::WatchTheDisplay(kProgramName);
   ui::TApplication application(qtArgc, qtArgv);
+  ui::EndWatchingTheDisplay();
   ui::Application->Initialize({kApplicationId, kIconResource});
   // Started from the desktop menu, the program keeps its files in the user's data folder; a
   // folder made now gets the two files empty, so that a first start has nothing to report. A

@@ -149,6 +149,36 @@ TEST(CommandLine, WithoutADisplayOneLineSaysSoAndTheProgramEndsWithStatus1) {
   }
 }
 
+// A display that is named but cannot be reached (a stale DISPLAY, a Wayland compositor that is
+// gone): the toolkit finds it and gives up; the program says why in one line, alone, and ends
+// with status 1 rather than an abort, before any file is touched.
+TEST(CommandLine, ADisplayThatCannotBeReachedIsOneLineAndStatus1) {
+  const struct Case {
+    const char* variable;
+    const char* value;
+    std::string line;  // empty: any one line of that form (the reason depends on the plugins)
+  } cases[] = {
+      {"DISPLAY", "unix:4321", "prokat: no display: could not connect to display unix:4321\n"},
+      {"WAYLAND_DISPLAY", "prokat-no-such-display", ""},
+  };
+  for (const Case& c : cases) {
+    QProcessEnvironment env = WithoutADisplay();
+    env.insert(c.variable, c.value);
+    env.insert("XDG_RUNTIME_DIR", QDir::currentPath());
+    Program program({}, env);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.Finish()) << c.variable << ": still running";
+    EXPECT_EQ(program.Status(), 1) << c.variable << "\n" << program.Err();
+    const std::string err = program.Err();
+    if (!c.line.empty()) {
+      EXPECT_EQ(err, c.line) << c.variable;
+    }
+    EXPECT_EQ(err.rfind("prokat: no display: ", 0), 0u) << c.variable << ": " << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << c.variable << ": " << err;
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"home"}) << c.variable;
+  }
+}
+
 // Started as the menu starts it, with the option first or anywhere after it: the user's data
 // folder is made, with the two files empty, and nothing in the folder it was started in. The
 // program then waits for the user.

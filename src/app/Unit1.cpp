@@ -70,8 +70,8 @@ void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
   if (loadFailure_) std::rethrow_exception(loadFailure_);
   core::TextFile file("data.txt");
   file.Rewrite();
-  for (int r = kFirstRentalRow; r < Table->RowCount(); ++r)
-    for (int k = 0; k < Table->ColCount(); ++k) file.WriteLn(Table->Cells(k, r));
+  // Each cell a line; rows that still lie as they were loaded go out in large blocks.
+  Table->Store().WriteRows(kFirstRentalRow, file);
   file.Close();
 }
 

@@ -189,35 +189,20 @@ void CellStore::EraseRow(int row) {
   MaybeCompact();
 }
 
-// Checked first, then applied in place along the permutation's cycles: no copy of the row
-// table, whatever its size.
 void CellStore::Permute(int first, const std::vector<int>& order) {
   const auto n = static_cast<int>(order.size());
   if (first < 0 || n > RowCount() - first)
     throw std::invalid_argument("PermuteRows: rows out of range");
   std::vector<bool> seen(order.size());
+  std::vector<std::uint64_t> moved(order.size());
   for (int k = 0; k < n; ++k) {
     const int from = order[static_cast<std::size_t>(k)];
     if (from < first || from >= first + n || seen[static_cast<std::size_t>(from - first)])
       throw std::invalid_argument("PermuteRows: not a permutation");
     seen[static_cast<std::size_t>(from - first)] = true;
+    moved[static_cast<std::size_t>(k)] = rows_[static_cast<std::size_t>(from)];
   }
-  std::uint64_t* const rows = rows_.data() + first;
-  for (int k = 0; k < n; ++k) {
-    if (!seen[static_cast<std::size_t>(k)]) continue;  // placed already
-    const std::uint64_t held = rows[k];
-    int at = k;
-    for (;;) {
-      seen[static_cast<std::size_t>(at)] = false;
-      const int from = order[static_cast<std::size_t>(at)] - first;
-      if (from == k) {
-        rows[at] = held;
-        break;
-      }
-      rows[at] = rows[from];
-      at = from;
-    }
-  }
+  std::copy(moved.begin(), moved.end(), rows_.begin() + first);
 }
 
 bool CellStore::AppendRows(const core::LineSplit& split) {

@@ -17,8 +17,9 @@ namespace core {
 
 namespace {
 
-// More parts than this gain little: the reads are then bound by the memory, not the cores.
-constexpr int kMaxSplitParts = 8;
+// As many parts as cores: most of a first load's time is the kernel clearing the fresh pages
+// the parts read into, and each part's thread clears its own.
+constexpr int kMaxSplitParts = kMaxParts;
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t LowBits(std::size_t n) {

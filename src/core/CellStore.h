@@ -78,6 +78,16 @@ class CellStore {
     if (ref & kLoaded) return LineAt(LoadedRow(ref), col);
     return View(Slot(static_cast<std::uint32_t>(ref))[col]);
   }
+  // Asks the processor to fetch a loaded row's lines, for a caller that reads many rows in
+  // order, whose lines lie scattered once a sort has moved them (nothing for other rows).
+  void Prefetch(int row) const {
+    if (static_cast<unsigned>(row) >= rows_.size()) return;
+    const std::uint64_t ref = rows_[static_cast<std::size_t>(row)];
+    if (!(ref & kLoaded)) return;
+    const char* const p = LoadedRow(ref);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+  }
   void Set(int col, int row, std::string_view text) {
     const std::uint64_t ref = rows_[static_cast<std::size_t>(row)];
     if (ref & kLoaded) return SetInLoaded(col, row, text);

@@ -10,6 +10,7 @@
 
 #include "core/Convert.h"
 #include "core/Parallel.h"
+#include "core/Workers.h"
 
 namespace core {
 
@@ -40,7 +41,7 @@ std::size_t Begin(std::size_t count, int parts, int k) {
 template <typename Body>
 void InParts(std::size_t count, const Body& body) {
   const int parts = PartsFor(count, kMinKeysPerPart);
-  RunParts(parts, [&](int k) { body(Begin(count, parts, k), Begin(count, parts, k + 1)); });
+  RunOnCores(parts, [&](int k) { body(Begin(count, parts, k), Begin(count, parts, k + 1)); });
 }
 
 // A stable sort of a range by key, with room of the same size: by insertion when short, by
@@ -100,7 +101,7 @@ void SortKeys(Key* keys, Key* room, std::size_t n) {
     SortRange(keys, room, n);
     return;
   }
-  RunParts(parts, [&](int k) {
+  RunOnCores(parts, [&](int k) {
     const std::size_t b = Begin(n, parts, k);
     SortRange(keys + b, room + b, Begin(n, parts, k + 1) - b);
   });
@@ -127,7 +128,7 @@ void SortKeys(Key* keys, Key* room, std::size_t n) {
         pieces.push_back({a, b, end, length * s / share, length * (s + 1) / share});
     }
     merged.push_back(n);
-    RunParts(static_cast<int>(pieces.size()), [&](int k) {
+    RunOnCores(static_cast<int>(pieces.size()), [&](int k) {
       const Piece& p = pieces[static_cast<std::size_t>(k)];
       const Key* const a = from + p.a;
       const Key* const b = from + p.b;
@@ -159,7 +160,7 @@ std::vector<int> StableOrderByNumber(int first, int count, bool descending, cons
   std::vector<Key> keys(n);
   const int parts = PartsFor(n, kMinKeysPerPart);
   std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
-  RunParts(parts, [&](int k) {
+  RunOnCores(parts, [&](int k) {
     const std::size_t b = Begin(n, parts, k), e = Begin(n, parts, k + 1);
     for (std::size_t i = b; i < e; ++i) {
       const int item = first + static_cast<int>(i);
@@ -273,7 +274,7 @@ std::vector<int> StableOrderByText(int first, int count, bool descending, const 
         small.push_back(run);
     }
     // Part k sorts the small runs that start in its share of the keys.
-    RunParts(parts, [&](int k) {
+    RunOnCores(parts, [&](int k) {
       const std::size_t from = Begin(n, parts, k), to = Begin(n, parts, k + 1);
       auto r = std::lower_bound(small.begin(), small.end(), from,
                                 [](const Run& run, std::size_t at) { return run.first < at; });

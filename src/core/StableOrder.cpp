@@ -151,6 +151,20 @@ std::vector<int> Items(const std::vector<Key>& keys) {
   return order;
 }
 
+// The runs of items that tie on a key with more text to come (its count byte is more).
+struct Run {
+  std::size_t first, last;
+};
+void FindRuns(const Key* keys, std::size_t begin, std::size_t end, std::uint64_t more,
+              std::vector<Run>& out) {
+  for (std::size_t i = begin; i < end;) {
+    std::size_t stop = i + 1;
+    while (stop < end && keys[stop] == keys[i]) ++stop;
+    if (stop - i > 1 && (keys[i].Value() & 0xFF) == more) out.push_back({i, stop});
+    i = stop;
+  }
+}
+
 }  // namespace
 
 // Each part converts its items in item order and stops at its first bad one; the failure of
@@ -220,18 +234,9 @@ std::vector<int> StableOrderByText(int first, int count, bool descending, const 
     }
   });
 
-  // The runs of items that tie on a key with more text to come.
-  struct Run {
-    std::size_t first, last;
-  };
   std::vector<Run> runs, next;
   const auto findRuns = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end;) {
-      std::size_t stop = i + 1;
-      while (stop < end && keys[stop] == keys[i]) ++stop;
-      if (stop - i > 1 && (keys[i].Value() & 0xFF) == more) next.push_back({i, stop});
-      i = stop;
-    }
+    FindRuns(keys.data(), begin, end, more, next);
   };
 
   SortKeys(keys.data(), room.data(), n);
@@ -263,25 +268,42 @@ std::vector<int> StableOrderByText(int first, int count, bool descending, const 
             setKey(keys[where[i]], textOf(first + static_cast<int>(i)), depth);
       });
     }
-    // Big runs one after another, each on the cores; the others shared out among the cores.
+    // Big runs one after another, each on the cores, their runs left for the next round. The
+    // others are shared out among the cores and finished there, one after another: a run's
+    // rows, read once above, are then still in the cache for the rounds that run needs.
     const int parts = PartsFor(tied, kMinKeysPerPart);
     const std::size_t big = tied / static_cast<std::size_t>(parts) + 1;
     std::vector<Run> small;
     for (const Run& run : runs) {
-      if (run.last - run.first >= big)
+      if (run.last - run.first >= big) {
         SortKeys(keys.data() + run.first, room.data() + run.first, run.last - run.first);
-      else
+        findRuns(run.first, run.last);
+      } else {
         small.push_back(run);
+      }
     }
-    // Part k sorts the small runs that start in its share of the keys.
+    // Part k finishes the small runs that start in its share of the keys.
     RunOnCores(parts, [&](int k) {
       const std::size_t from = Begin(n, parts, k), to = Begin(n, parts, k + 1);
       auto r = std::lower_bound(small.begin(), small.end(), from,
                                 [](const Run& run, std::size_t at) { return run.first < at; });
-      for (; r != small.end() && r->first < to; ++r)
-        SortRange(keys.data() + r->first, room.data() + r->first, r->last - r->first);
+      std::vector<Run> local, deeper;
+      for (; r != small.end() && r->first < to; ++r) {
+        local.assign(1, *r);
+        for (std::size_t d = depth;; d += kBytes) {
+          deeper.clear();
+          for (const Run& run : local) {
+            if (d > depth)
+              for (std::size_t p = run.first; p < run.last; ++p)
+                setKey(keys[p], textOf(static_cast<int>(keys[p].item)), d);
+            SortRange(keys.data() + run.first, room.data() + run.first, run.last - run.first);
+            FindRuns(keys.data(), run.first, run.last, more, deeper);
+          }
+          if (deeper.empty()) break;
+          local.swap(deeper);
+        }
+      }
     });
-    for (const Run& run : runs) findRuns(run.first, run.last);
   }
   std::vector<Key>().swap(room);
   return Items(keys);

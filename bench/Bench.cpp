@@ -5,7 +5,8 @@
 //                [--parts=N]
 //
 // --parts=N splits the load and the summaries scan into N parts whatever the machine (1: all
-// on the calling thread, as bench/profile needs, since callgrind counts that thread only).
+// on the calling thread, as bench/profile needs, since callgrind counts that thread only);
+// --one-thread runs the parts there, one after another (bench/profile's SPLIT=N).
 // Workloads: load, save, sort, summaries, add, delete, scroll, paint, memory, or all; and start
 // (the first load of the process, and its start to the first paint), peaks (the peak memory of
 // every step) and resort (sorts of a table sorted by another column).
@@ -630,7 +631,7 @@ void Resort() {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: prokat_bench WORKLOAD... [--runs=N] [--today=YYYY-MM-DD] "
-               "[--budget-ms=MS] [--budget-s=S] [--parts=N]\n"
+               "[--budget-ms=MS] [--budget-s=S] [--parts=N] [--one-thread]\n"
                "workloads: load save sort summaries add delete scroll paint memory all,\n"
                "and, each alone in a process: start, peaks; and resort\n");
   std::exit(2);
@@ -653,6 +654,8 @@ int main(int argc, char** argv) {
       g.budgetMs = std::atof(argv[i] + 12);
     } else if (a.starts_with("--parts=")) {
       core::testing::SetParts(std::max(1, std::atoi(argv[i] + 8)));
+    } else if (a == "--one-thread") {
+      core::testing::RunPartsOnOneThread(true);
     } else if (a.starts_with("--budget-s=")) {
       g.deadline = Clock::now() + std::chrono::seconds(std::atoi(argv[i] + 11));
     } else if (a == "all") {

@@ -598,9 +598,16 @@ void Peaks() {
       Peak(std::string("sort.") + kKeys[column] + (descending ? ".desc" : ".asc"));
     }
   }
-  ResetPeak();
-  f->BtnSaveClick(f->BtnSave);
-  Peak("save");
+  // The save writes the sorted rows: into a data.txt of its own, the register put aside
+  // meanwhile, so that the folder's data.txt stays the generator's for the other workloads.
+  if (std::rename("data.txt", "data.txt.peaks") != 0) {
+    Note("peaks: data.txt could not be put aside; no save measured");
+  } else {
+    ResetPeak();
+    f->BtnSaveClick(f->BtnSave);
+    Peak("save");
+    std::rename("data.txt.peaks", "data.txt");
+  }
   ReportFailures("peaks");
 }
 

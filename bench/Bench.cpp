@@ -570,6 +570,14 @@ bool ResetPeak() {
   return static_cast<bool>(clear);
 }
 
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
 void Peak(const std::string& step) {
   std::printf("MEMORY\tpeak.%s\t%ld\n", step.c_str(), PeakResidentKb());
   std::fflush(stdout);
@@ -583,6 +591,8 @@ void Peaks() {
   Peak("started");
   TForm1* f = NewMainWindow();
   Peak("load");
+  // What the load keeps once it is done (its scratch given back).
+  std::printf("MEMORY\tafter.load\t%ld\n", ResidentKb());
   f->Show();
   PaintCounter painted(f->Table->viewport());
   painted.WaitBeyond(0);

@@ -5,8 +5,11 @@
 //                [--parts=N]
 //
 // --parts=N splits the load and the summaries scan into N parts whatever the machine (1: all
-// on the calling thread, as bench/profile needs, since callgrind counts that thread only).
-// Workloads: load, save, sort, summaries, add, delete, scroll, paint, memory, or all.
+// on the calling thread, as bench/profile needs, since callgrind counts that thread only);
+// --one-thread runs the parts there, one after another (bench/profile's SPLIT=N).
+// Workloads: load, save, sort, summaries, add, delete, scroll, paint, memory, or all; and start
+// (the first load of the process, and its start to the first paint), peaks (the peak memory of
+// every step) and resort (sorts of a table sorted by another column).
 // Output, one line each, tab-separated:
 //   RESULT  name  rows  median-ms  min-ms  runs
 //   MEMORY  name  kB                      (peak resident size, VmHWM)
@@ -19,10 +22,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -522,11 +527,130 @@ void Memory() {
   // Deliberately not deleted: the figure is read, and the process ends.
 }
 
+// The first load of a fresh process, the only one a user meets, and the time from the process's
+// start (PROKAT_BENCH_LAUNCH_US, the runner's clock in microseconds since the epoch when it
+// started the process) to the table's first paint: start-up as a user waits for it. Run alone in
+// a process of its own.
+void Start() {
+  // What a window costs the first time in a process (Qt's fonts, styles) is paid first, by a
+  // main window made in an empty folder: firstload is then the register's load, as the load
+  // workload times it, but in fresh memory and the page cache as the runner left it.
+  {
+    const QString here = QDir::currentPath();
+    QTemporaryDir empty;
+    QDir::setCurrent(empty.path());
+    DeleteMainWindow(NewMainWindow());
+    g_failures.clear();  // "File not found", as it should
+    QDir::setCurrent(here);
+  }
+  const auto start = Clock::now();
+  TForm1* f = NewMainWindow();
+  const double load = MsSince(start);
+  const int rows = Rentals(f);
+  ReportFailures("start");
+  PaintCounter painted(f->Table->viewport());
+  f->Show();
+  const bool ok = painted.WaitBeyond(0);
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  Result("firstload", rows, {load});
+  if (const char* launch = std::getenv("PROKAT_BENCH_LAUNCH_US"); launch && ok) {
+    const double us =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) -
+        std::atof(launch);
+    Result("start", rows, {us / 1000});
+  }
+  // Deliberately not deleted: the process ends.
+}
+
+// Resets the peak resident size to the present one, so that the next figure is one step's.
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+void Peak(const std::string& step) {
+  std::printf("MEMORY\tpeak.%s\t%ld\n", step.c_str(), PeakResidentKb());
+  std::fflush(stdout);
+}
+
+// The peak resident size of every step a user takes on the register: the load, the first
+// paint, each sort (one after another, as a user sorts), the save. Each step's figure is the
+// process's peak during that step (the peak is reset before it).
+void Peaks() {
+  static const char* const kKeys[] = {"date", "duration", "price", "type", "name"};
+  Peak("started");
+  TForm1* f = NewMainWindow();
+  Peak("load");
+  // What the load keeps once it is done (its scratch given back).
+  std::printf("MEMORY\tafter.load\t%ld\n", ResidentKb());
+  f->Show();
+  PaintCounter painted(f->Table->viewport());
+  painted.WaitBeyond(0);
+  if (!ResetPeak())
+    Note("peaks: the peak resident size cannot be reset here; figures are cumulative");
+  Peak("paint");
+  for (int column = 0; column < 5; ++column) {
+    for (const bool descending : {false, true}) {
+      ResetPeak();
+      f->CmbSort->SetItemIndex(column);
+      f->ChkSort->SetChecked(descending);
+      f->BtnSortClick(f->BtnSort);
+      Peak(std::string("sort.") + kKeys[column] + (descending ? ".desc" : ".asc"));
+    }
+  }
+  // The save writes the sorted rows: into a data.txt of its own, the register put aside
+  // meanwhile, so that the folder's data.txt stays the generator's for the other workloads.
+  if (std::rename("data.txt", "data.txt.peaks") != 0) {
+    Note("peaks: data.txt could not be put aside; no save measured");
+  } else {
+    ResetPeak();
+    f->BtnSaveClick(f->BtnSave);
+    Peak("save");
+    std::rename("data.txt.peaks", "data.txt");
+  }
+  ReportFailures("peaks");
+}
+
+// Each sort on a table that an earlier sort left in the order of another column (the name,
+// or for the name the date): the rows' texts then lie scattered, not in the file's order.
+void Resort() {
+  static const char* const kKeys[] = {"date", "duration", "price", "type", "name"};
+  for (int column = 0; column < 5; ++column) {
+    int rows = 0;
+    const auto ms = Repeat([&]() -> double {
+      TForm1* f = NewMainWindow();
+      rows = Rentals(f);
+      f->CmbSort->SetItemIndex(column == 4 ? 0 : 4);
+      f->ChkSort->SetChecked(false);
+      f->BtnSortClick(f->BtnSort);
+      f->CmbSort->SetItemIndex(column);
+      const auto start = Clock::now();
+      f->BtnSortClick(f->BtnSort);
+      const double t = MsSince(start);
+      DeleteMainWindow(f);
+      return t;
+    });
+    ReportFailures("resort");
+    Result(std::string("resort.") + kKeys[column] + ".asc", rows, ms);
+  }
+}
+
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: prokat_bench WORKLOAD... [--runs=N] [--today=YYYY-MM-DD] "
-               "[--budget-ms=MS] [--budget-s=S] [--parts=N]\n"
-               "workloads: load save sort summaries add delete scroll paint memory all\n");
+               "[--budget-ms=MS] [--budget-s=S] [--parts=N] [--one-thread]\n"
+               "workloads: load save sort summaries add delete scroll paint memory all,\n"
+               "and, each alone in a process: start, peaks; and resort\n");
   std::exit(2);
 }
 
@@ -535,6 +659,8 @@ void Memory() {
 int main(int argc, char** argv) {
   static const std::set<std::string> kAll = {"load",   "save",   "sort",  "summaries", "add",
                                              "delete", "scroll", "paint", "memory"};
+  // Not in "all": each measures a process from its start, or its peaks step by step.
+  static const std::set<std::string> kAlone = {"start", "peaks", "resort"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a.starts_with("--runs=")) {
@@ -545,11 +671,13 @@ int main(int argc, char** argv) {
       g.budgetMs = std::atof(argv[i] + 12);
     } else if (a.starts_with("--parts=")) {
       core::testing::SetParts(std::max(1, std::atoi(argv[i] + 8)));
+    } else if (a == "--one-thread") {
+      core::testing::RunPartsOnOneThread(true);
     } else if (a.starts_with("--budget-s=")) {
       g.deadline = Clock::now() + std::chrono::seconds(std::atoi(argv[i] + 11));
     } else if (a == "all") {
       g.workloads = kAll;
-    } else if (kAll.count(std::string(a))) {
+    } else if (kAll.count(std::string(a)) || kAlone.count(std::string(a))) {
       g.workloads.insert(std::string(a));
     } else {
       Usage();
@@ -577,9 +705,9 @@ int main(int argc, char** argv) {
 
   // The order matters for nothing but memory, which must come first to see the load's peak.
   const std::vector<std::pair<std::string, void (*)()>> order = {
-      {"memory", Memory}, {"load", Load},           {"save", Save},
-      {"sort", Sort},     {"summaries", Summaries}, {"add", Add},
-      {"delete", Delete}, {"scroll", Scroll},       {"paint", Paint}};
+      {"start", Start}, {"peaks", Peaks},   {"resort", Resort}, {"memory", Memory},
+      {"load", Load},   {"save", Save},     {"sort", Sort},     {"summaries", Summaries},
+      {"add", Add},     {"delete", Delete}, {"scroll", Scroll}, {"paint", Paint}};
   for (const auto& [name, run] : order) {
     if (!g.workloads.count(name)) continue;
     try {

@@ -73,8 +73,8 @@ void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
   if (loadFailure_) std::rethrow_exception(loadFailure_);
   core::TextFile file("data.txt", &dataVersion_);
   if (!ui::RewriteAsking(file, "data.txt")) return;
-  for (int r = kFirstRentalRow; r < Table->RowCount(); ++r)
-    for (int k = 0; k < Table->ColCount(); ++k) file.WriteLn(Table->Cells(k, r));
+  // Each cell a line; rows that still lie as they were loaded go out in large blocks.
+  Table->Store().WriteRows(kFirstRentalRow, file);
   file.Close();
 }
 
@@ -133,13 +133,20 @@ void TForm1::SetRowFromEditor(int r) {
 // ChkSort is ticked), each key read once and each row moved once. A number cell that is not a
 // number text stops it before any row moves, naming the first bad cell in table order.
 void TForm1::BtnSortClick(ui::TObject* /*Sender*/) {
+  constexpr int kPrefetchAhead = 24;  // rows: about what the memory's latency hides
   // The spacer row holds no rental, and stays empty whatever happens below.
   for (int k = 0; k < kRentalCols; ++k) Table->SetCells(k, kSpacerRow, "");
   const int rentals = Table->RowCount() - kFirstRentalRow;
   if (rentals < 2) return;  // nothing to order
   const int col = CmbSort->ItemIndex();
   const bool descending = ChkSort->Checked();
-  const auto cell = [this, col](int r) { return Table->Cells(col, r); };
+  // The keys are read in row order (on several threads): each read asks for a row further on
+  // to be fetched meanwhile, as after an earlier sort the rows' lines lie scattered.
+  const core::CellStore& store = Table->Store();
+  const auto cell = [&store, col](int r) {
+    store.Prefetch(r + kPrefetchAhead);
+    return store.Get(col, r);
+  };
   Table->PermuteRows(kFirstRentalRow,
                      col == kDurationCol || col == kPriceCol
                          ? core::StableOrderByNumber(kFirstRentalRow, rentals, descending, cell)

@@ -45,5 +45,6 @@ void BigArray<T>::Reserve(std::size_t n) {
 }
 
 template class BigArray<std::uint32_t>;
+template class BigArray<std::uint64_t>;
 
 }  // namespace core

@@ -13,8 +13,8 @@
 // - Growth (push_back, resize, Reserve) may move the elements, and erase(i) with i below the
 //   middle moves data() one place on: pointers and references into the array hold until then.
 // - A failed allocation throws std::bad_alloc and leaves the array as it was.
-// - The members out of line are instantiated for std::uint32_t (BigArray.cpp), the store's
-//   row index; another element type needs its own instantiation there.
+// - The members out of line are instantiated for std::uint32_t and std::uint64_t (BigArray.cpp):
+//   the store's row table and the sort's; another element type needs its own instantiation there.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

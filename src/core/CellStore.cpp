@@ -1,87 +1,23 @@
 #include "core/CellStore.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
 
-#include "core/BigBlocks.h"
 #include "core/Parallel.h"
 #include "core/TextFile.h"
+#include "core/Workers.h"
 
 namespace core {
 
+namespace {
+// Rows per part worth a thread of their own where the load fills the row table.
+constexpr std::size_t kMinRowsPerPart = 1 << 16;
+}  // namespace
+
 CellStore::CellStore(int colCount) : colCount_(std::max(colCount, 1)) {}
-
-CellStore::CellStore(CellStore&& other) noexcept
-    : colCount_(other.colCount_),
-      index_(std::move(other.index_)),
-      freeSlots_(std::move(other.freeSlots_)),
-      slots_(std::move(other.slots_)),
-      slotCount_(std::exchange(other.slotCount_, 0)),
-      slotCapacity_(std::exchange(other.slotCapacity_, 0)),
-      chunks_(std::move(other.chunks_)),
-      head_(std::exchange(other.head_, nullptr)),
-      headOffset_(std::exchange(other.headOffset_, 0)),
-      headSize_(std::exchange(other.headSize_, 0)),
-      tail_(std::exchange(other.tail_, 0)),
-      arenaBytes_(std::exchange(other.arenaBytes_, 0)),
-      bigs_(std::move(other.bigs_)),
-      freeBigs_(std::move(other.freeBigs_)),
-      live_(std::exchange(other.live_, 0)),
-      used_(std::exchange(other.used_, 0)) {
-  other.chunks_.clear();
-  other.slots_.clear();
-}
-
-CellStore& CellStore::operator=(CellStore&& other) noexcept {
-  if (this != &other) {
-    FreeChunkList(chunks_);
-    FreeSlotBlocks();
-    colCount_ = other.colCount_;
-    index_ = std::move(other.index_);
-    freeSlots_ = std::move(other.freeSlots_);
-    slots_ = std::move(other.slots_);
-    other.slots_.clear();
-    slotCount_ = std::exchange(other.slotCount_, 0);
-    slotCapacity_ = std::exchange(other.slotCapacity_, 0);
-    chunks_ = std::move(other.chunks_);
-    other.chunks_.clear();
-    head_ = std::exchange(other.head_, nullptr);
-    headOffset_ = std::exchange(other.headOffset_, 0);
-    headSize_ = std::exchange(other.headSize_, 0);
-    tail_ = std::exchange(other.tail_, 0);
-    arenaBytes_ = std::exchange(other.arenaBytes_, 0);
-    bigs_ = std::move(other.bigs_);
-    freeBigs_ = std::move(other.freeBigs_);
-    live_ = std::exchange(other.live_, 0);
-    used_ = std::exchange(other.used_, 0);
-  }
-  return *this;
-}
-
-CellStore::~CellStore() {
-  FreeChunkList(chunks_);
-  FreeSlotBlocks();
-}
-
-void CellStore::FreeSlotBlocks() noexcept {
-  for (std::uint64_t* block : slots_)
-    core::FreeBigBlock(block, std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t));
-  slots_.clear();
-}
-
-void CellStore::FreeChunkList(std::vector<Chunk>& chunks) noexcept {
-  for (const Chunk& chunk : chunks) {
-    if (chunk.size == kChunkSize)
-      core::FreeBigBlock(chunk.data, chunk.size);
-    else
-      delete[] chunk.data;
-  }
-  chunks.clear();
-}
 
 void CellStore::ResetHead() {
   head_ = nullptr;
@@ -93,10 +29,16 @@ void CellStore::ResetHead() {
 // The first chunk is small, the others whole huge pages; every chunk starts at a multiple of
 // kChunkSize in the arena's offsets.
 void CellStore::NewChunk(std::size_t size) {
-  char* data =
-      size == kChunkSize ? static_cast<char*>(core::AllocateBigBlock(size)) : new char[size];
-  chunks_.push_back({data, size});
-  head_ = data;
+  Chunk chunk;
+  if (size == kChunkSize) {
+    chunk.big = BigBlock(size);
+    chunk.data = chunk.big.data();
+  } else {
+    chunk.small = std::make_unique_for_overwrite<char[]>(size);
+    chunk.data = chunk.small.get();
+  }
+  chunks_.push_back(std::move(chunk));
+  head_ = chunks_.back().data;
   headOffset_ = static_cast<std::uint64_t>(chunks_.size() - 1) << kChunkBits;
   headSize_ = size;
   tail_ = 0;
@@ -147,6 +89,12 @@ void CellStore::Release(std::uint64_t ref) {
   live_ -= length;
 }
 
+std::size_t CellStore::LoadedBytes(std::uint64_t ref) const {
+  std::size_t bytes = 0;
+  for (int c = 0; c < colCount_; ++c) bytes += LineAt(LoadedRow(ref), c).size();
+  return bytes;
+}
+
 void CellStore::SetSlowly(std::uint64_t& cell, std::string_view text) {
   const std::uint64_t old = cell;
   const std::uint64_t oldLength = Length(old);
@@ -164,12 +112,39 @@ void CellStore::SetSlowly(std::uint64_t& cell, std::string_view text) {
   MaybeCompact();
 }
 
+void CellStore::Detach(std::uint64_t& row) {
+  const std::uint64_t loaded = row;
+  const std::uint32_t slot = NewSlot();
+  std::uint64_t* const cells = Slot(slot);
+  for (int c = 0; c < colCount_; ++c) {
+    const std::string_view text = LineAt(LoadedRow(loaded), c);
+    live_ -= text.size();  // the file's copy becomes garbage
+    cells[c] = Store(text);
+  }
+  row = slot;
+}
+
+// The loaded file stays while the store does, so text may view this very row.
+void CellStore::SetInLoaded(int col, int row, std::string_view text) {
+  Detach(rows_[static_cast<std::size_t>(row)]);
+  Set(col, row, text);
+}
+
 void CellStore::ClearSlot(std::uint32_t slot) {
   std::uint64_t* cells = Slot(slot);
   for (int c = 0; c < colCount_; ++c) {
     Release(cells[c]);
     cells[c] = 0;
   }
+}
+
+void CellStore::DropRow(std::uint64_t ref) {
+  if (ref & kLoaded) {
+    live_ -= LoadedBytes(ref);
+    return;
+  }
+  ClearSlot(static_cast<std::uint32_t>(ref));
+  freeSlots_.push_back(static_cast<std::uint32_t>(ref));
 }
 
 std::uint32_t CellStore::NewSlot() {
@@ -179,8 +154,7 @@ std::uint32_t CellStore::NewSlot() {
     return slot;  // released slots are kept empty
   }
   if (slotCount_ == slotCapacity_) {
-    slots_.push_back(static_cast<std::uint64_t*>(
-        core::AllocateBigBlock(std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t))));
+    slots_.emplace_back(std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t));
     slotCapacity_ += kSlotsPerBlock;
   }
   return slotCount_++;
@@ -190,15 +164,12 @@ void CellStore::Resize(int n) {
   n = std::max(n, 0);
   const int old = RowCount();
   if (n > old) {
-    index_.Reserve(static_cast<std::size_t>(n));
-    for (int r = old; r < n; ++r) index_.push_back(NewSlot());
+    rows_.Reserve(static_cast<std::size_t>(n));
+    for (int r = old; r < n; ++r) rows_.push_back(NewSlot());
     return;
   }
-  for (int r = n; r < old; ++r) {
-    ClearSlot(index_[static_cast<std::size_t>(r)]);
-    freeSlots_.push_back(index_[static_cast<std::size_t>(r)]);
-  }
-  index_.resize(static_cast<std::size_t>(n));
+  for (int r = n; r < old; ++r) DropRow(rows_[static_cast<std::size_t>(r)]);
+  rows_.resize(static_cast<std::size_t>(n));
   MaybeCompact();
 }
 
@@ -214,10 +185,8 @@ void CellStore::SetColCount(int n) {
 }
 
 void CellStore::EraseRow(int row) {
-  const std::uint32_t slot = index_[row];
-  ClearSlot(slot);
-  freeSlots_.push_back(slot);
-  index_.erase(static_cast<std::size_t>(row));
+  DropRow(rows_[static_cast<std::size_t>(row)]);
+  rows_.erase(static_cast<std::size_t>(row));
   MaybeCompact();
 }
 
@@ -226,115 +195,132 @@ void CellStore::Permute(int first, const std::vector<int>& order) {
   if (first < 0 || n > RowCount() - first)
     throw std::invalid_argument("PermuteRows: rows out of range");
   std::vector<bool> seen(order.size());
-  std::vector<std::uint32_t> moved(order.size());
+  std::vector<std::uint64_t> moved(order.size());
   for (int k = 0; k < n; ++k) {
-    const int from = order[k];
-    if (from < first || from >= first + n || seen[from - first])
+    const int from = order[static_cast<std::size_t>(k)];
+    if (from < first || from >= first + n || seen[static_cast<std::size_t>(from - first)])
       throw std::invalid_argument("PermuteRows: not a permutation");
-    seen[from - first] = true;
-    moved[k] = index_[from];
+    seen[static_cast<std::size_t>(from - first)] = true;
+    moved[static_cast<std::size_t>(k)] = rows_[static_cast<std::size_t>(from)];
   }
-  std::copy(moved.begin(), moved.end(), index_.begin() + first);
+  std::copy(moved.begin(), moved.end(), rows_.begin() + first);
 }
 
 bool CellStore::AppendRows(const core::LineSplit& split) {
   const int parts = split.Parts();
   const std::size_t rows = split.Rows();
-  // New slots are taken in order from the slot table, so none may be waiting for reuse.
-  if (parts == 0 || split.Group() != colCount_ || !freeSlots_.empty()) return false;
+  if (parts == 0 || split.Group() != colCount_ || split.Failed()) return false;
   if (rows > static_cast<std::size_t>(std::numeric_limits<int>::max() - RowCount()) ||
-      rows > std::numeric_limits<std::uint32_t>::max() - slotCount_)
+      texts_.size() >= (std::size_t{1} << (63 - kTextShift)) ||
+      split.Bytes() + LineSplit::Text::Padding(colCount_) > kPlaceMask)
     return false;
-  const std::size_t oldRows = index_.size();
-  const std::uint32_t firstSlot = slotCount_;
-  const std::size_t firstChunk = chunks_.size();
-  // Each part fills chunks of its own, taking their numbers from one counter; a chunk is left
-  // for the next only when a text of at most kBigText bytes does not fit, so this many
-  // numbers are enough for texts that together are at most the file's size.
-  const std::size_t maxChunks = split.Bytes() / (kChunkSize - kBigText) + parts + 1;
-  std::atomic<std::size_t> nextChunk{firstChunk};
-  std::atomic<bool> failed{false};
-  std::vector<std::size_t> partBytes(static_cast<std::size_t>(parts), 0);
+  const std::size_t oldRows = rows_.size();
+  const std::shared_ptr<const LineSplit::Text>& text = split.SharedText();
   try {
-    while (slotCapacity_ - slotCount_ < rows) {
-      slots_.push_back(static_cast<std::uint64_t*>(
-          core::AllocateBigBlock(std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t))));
-      slotCapacity_ += kSlotsPerBlock;
-    }
-    index_.resize(oldRows + rows);
-    chunks_.resize(firstChunk + maxChunks, Chunk{nullptr, 0});
-    core::RunParts(parts, [&](int part) {
-      core::LineSplit::Reader reader(split, part);
-      char* head = nullptr;
-      std::uint64_t headOffset = 0;
-      std::size_t tail = kChunkSize;
-      std::size_t bytes = 0;
-      std::string_view line;
-      for (std::size_t r = split.FirstRow(part); r < split.FirstRow(part + 1); ++r) {
-        if (failed.load(std::memory_order_relaxed)) return;
-        const auto slot = static_cast<std::uint32_t>(firstSlot + r);
-        index_[oldRows + r] = slot;
-        std::uint64_t* const cells = Slot(slot);
-        for (int c = 0; c < colCount_; ++c) {
-          if (!reader.Next(line)) {  // past the end of the file the cells stay empty
-            if (reader.Failed()) failed = true;
-            break;
-          }
-          const std::size_t n = line.size();
-          if (n == 0) continue;
-          if (n > kBigText) {  // never, as the split has no longer lines
-            failed = true;
-            return;
-          }
-          if (tail + n > kChunkSize) {
-            const std::size_t k = nextChunk.fetch_add(1);
-            if (k >= chunks_.size()) {
-              failed = true;
-              return;
-            }
-            head = static_cast<char*>(core::AllocateBigBlock(kChunkSize));
-            chunks_[k] = {head, kChunkSize};
-            headOffset = static_cast<std::uint64_t>(k) << kChunkBits;
-            tail = 0;
-          }
-          core::CopyBytes(head + tail, line.data(), n);
-          cells[c] = (std::uint64_t{n} << 40) | (headOffset + tail);
-          tail += n;
-          bytes += n;
-        }
-      }
-      partBytes[static_cast<std::size_t>(part)] = bytes;
-    });
-  } catch (...) {
-    failed = true;  // memory ran out: the rows are read one by one instead, or fail there
-  }
-  const std::size_t usedChunks = std::min(nextChunk.load(), chunks_.size());
-  if (failed) {
-    // Back as it was: the new slots empty again, the new chunks given back.
-    for (std::size_t r = 0; r < index_.size() - oldRows && firstSlot + r < slotCapacity_; ++r)
-      std::memset(Slot(static_cast<std::uint32_t>(firstSlot + r)), 0,
-                  Cols() * sizeof(std::uint64_t));
-    std::vector<Chunk> added(chunks_.begin() + static_cast<std::ptrdiff_t>(firstChunk),
-                             chunks_.begin() + static_cast<std::ptrdiff_t>(usedChunks));
-    chunks_.resize(firstChunk);
-    for (const Chunk& chunk : added)
-      if (chunk.data) core::FreeBigBlock(chunk.data, chunk.size);
-    index_.resize(oldRows);
+    texts_.reserve(texts_.size() + 1);
+    textData_.reserve(textData_.size() + 1);
+    rows_.resize(oldRows + rows);
+  } catch (const std::bad_alloc&) {
     return false;
   }
-  chunks_.resize(usedChunks);
-  slotCount_ += static_cast<std::uint32_t>(rows);
-  // The texts appended from here on go to a chunk of their own; what is left of the last
-  // one, and of each part's last chunk, is garbage.
-  used_ += headSize_ - tail_;
-  head_ = nullptr;
-  headOffset_ = 0;
-  headSize_ = tail_ = 0;
-  const std::size_t added = (usedChunks - firstChunk) * kChunkSize;
-  arenaBytes_ += added;
-  used_ += added;
-  for (const std::size_t bytes : partBytes) live_ += bytes;
+  const std::uint64_t tag = kLoaded | (std::uint64_t{texts_.size()} << kTextShift);
+  texts_.push_back(text);
+  textData_.push_back(text->data());
+  // Each part of the split fills the references of its rows; rows of a part are split again
+  // where a part is big, so that all the cores share the work.
+  std::uint64_t* const out = rows_.data() + oldRows;
+  const int pieces = PartsFor(rows, kMinRowsPerPart);
+  RunOnCores(pieces, [&](int piece) {
+    const std::size_t from =
+        rows * static_cast<std::size_t>(piece) / static_cast<std::size_t>(pieces);
+    const std::size_t to =
+        rows * (static_cast<std::size_t>(piece) + 1) / static_cast<std::size_t>(pieces);
+    int k = 0;
+    while (split.FirstRow(k + 1) <= from) ++k;
+    for (std::size_t r = from; r < to; ++r) {
+      while (split.FirstRow(k + 1) <= r) ++k;
+      out[r] = tag | split.RowStart(k, r);
+    }
+  });
+  loadedBytes_ += static_cast<std::size_t>(text->size) + LineSplit::Text::Padding(colCount_);
+  used_ += static_cast<std::size_t>(text->size);
+  live_ += static_cast<std::size_t>(split.TextBytes());
   return true;
+}
+
+void CellStore::WriteRows(int first, TextFile& file) const {
+  const std::size_t n = rows_.size();
+  for (std::size_t r = static_cast<std::size_t>(std::max(first, 0)); r < n;) {
+    const std::uint64_t ref = rows_[r];
+    if (ref & kLoaded) {
+      const LineSplit::Text& text = *texts_[(ref & ~kLoaded) >> kTextShift];
+      const char* const from = LoadedRow(ref);
+      const char* end = LoadedEnd(from);
+      const char* const fileEnd = text.data() + text.size;
+      if (text.crlf && end <= fileEnd) {
+        // The rows that follow this one in the file, and here too, go out with it.
+        std::size_t next = r + 1;
+        while (next < n &&
+               rows_[next] == (ref & ~kPlaceMask) + static_cast<std::uint64_t>(end - text.data())) {
+          const char* const after = LoadedEnd(end);
+          if (after > fileEnd) break;
+          end = after;
+          ++next;
+        }
+        file.WriteBytes({from, static_cast<std::size_t>(end - from)});
+        r = next;
+        continue;
+      }
+    }
+    for (int c = 0; c < colCount_; ++c) file.WriteLn(Get(c, static_cast<int>(r)));
+    ++r;
+  }
+}
+
+// The loaded rows' texts into one fresh block, in table order, and the old files given back.
+// A row whose lines run into a file's padding (the short last row) gets a slot instead.
+void CellStore::CompactLoaded() {
+  std::size_t bytes = 0;
+  bool crlf = true;
+  for (const std::uint64_t ref : rows_) {
+    if (!(ref & kLoaded)) continue;
+    const LineSplit::Text& text = *texts_[(ref & ~kLoaded) >> kTextShift];
+    const char* const from = LoadedRow(ref);
+    const char* const end = LoadedEnd(from);
+    if (end <= text.data() + text.size) bytes += static_cast<std::size_t>(end - from);
+    crlf = crlf && text.crlf;
+  }
+  auto fresh = std::make_shared<LineSplit::Text>();
+  fresh->block = BigBlock(bytes + LineSplit::Text::Padding(colCount_));
+  fresh->size = bytes;
+  fresh->crlf = crlf;
+  char* const data = fresh->block.data();
+  std::memset(data + bytes, '\n', static_cast<std::size_t>(colCount_));
+  const std::uint64_t tag = kLoaded;  // the only file from here on
+  std::size_t at = 0;
+  for (std::uint64_t& ref : rows_) {
+    if (!(ref & kLoaded)) continue;
+    const LineSplit::Text& text = *texts_[(ref & ~kLoaded) >> kTextShift];
+    const char* const from = LoadedRow(ref);
+    const char* const end = LoadedEnd(from);
+    if (end > text.data() + text.size) {
+      Detach(ref);
+      continue;
+    }
+    const auto length = static_cast<std::size_t>(end - from);
+    std::memcpy(data + at, from, length);
+    ref = tag | at;
+    at += length;
+  }
+  texts_.clear();
+  textData_.clear();
+  loadedBytes_ = 0;
+  used_ += bytes;
+  if (bytes > 0) {
+    loadedBytes_ = bytes + LineSplit::Text::Padding(colCount_);
+    textData_.push_back(fresh->data());
+    texts_.push_back(std::move(fresh));
+  }
 }
 
 void CellStore::MaybeCompact() {
@@ -347,10 +333,15 @@ void CellStore::MaybeCompact() {
   ResetHead();
   std::size_t liveBig = 0;
   for (const auto& big : bigs_) liveBig += big.size();
-  live_ = liveBig;
+  std::size_t liveLoaded = 0;
+  for (const std::uint64_t ref : rows_)
+    if (ref & kLoaded) liveLoaded += LoadedBytes(ref);
+  // The texts are counted again as they are stored.
+  live_ = liveBig + liveLoaded;
   used_ = liveBig;
-  for (const std::uint32_t slot : index_) {
-    std::uint64_t* cells = Slot(slot);
+  for (const std::uint64_t ref : rows_) {
+    if (ref & kLoaded) continue;
+    std::uint64_t* cells = Slot(static_cast<std::uint32_t>(ref));
     for (int c = 0; c < colCount_; ++c) {
       const std::uint64_t length = Length(cells[c]);
       if (length == 0 || length == kBigMark) continue;
@@ -359,7 +350,8 @@ void CellStore::MaybeCompact() {
                         static_cast<std::size_t>(length)});
     }
   }
-  FreeChunkList(old);
+  // Then the loaded rows, whose texts the old files still hold.
+  if (!texts_.empty()) CompactLoaded();
 }
 
 }  // namespace core

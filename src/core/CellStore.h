@@ -1,11 +1,15 @@
 #pragma once
 // The cells of a string grid held in memory: a table of byte-string texts, RowCount rows of
-// ColCount columns, compact enough for a million rows of a register.
+// ColCount columns, compact enough for ten million rows of a register.
 //
-// Per row a slot of ColCount 64-bit cell references into a byte arena of chunks that never
-// move, plus the row index (row number -> slot), so that deleting and reordering rows moves
-// indices, not bytes. Overwritten and dropped texts are garbage in the arena until it outgrows
-// the live bytes; then the live texts are copied into fresh chunks.
+// One 64-bit reference per row, in the row table: either to the row's lines in a file read
+// whole (LineSplit::Text: a loaded row's texts are the file's own bytes, each ended by its line
+// break, so a cell costs no byte of its own), or to a slot of ColCount 64-bit cell references
+// into a byte arena of chunks that never move, where the texts set later go (edits, added rows,
+// the spacer row). A loaded row takes a slot the first time one of its cells is written.
+// Deleting and reordering rows moves references, not bytes. Overwritten and dropped texts are
+// garbage until it outgrows the live bytes; then the live texts are copied afresh: the slots'
+// into fresh chunks, the loaded rows' into a fresh block in table order.
 //
 // What a caller may rely on:
 // - Texts are bytes of any length, kept exactly; new rows and new cells are empty. ColCount is
@@ -14,43 +18,52 @@
 //   inside it: only Permute checks (std::invalid_argument, nothing moved).
 // - A view from Get shows the cell's text until that cell is written, and its bytes stay where
 //   they are until the next Set, EraseRow, SetColCount or lowering of the row count anywhere in
-//   the store: these may reclaim garbage by moving the texts. Raising the row count, Permute and
-//   AppendRows never move them. The text handed to Set may itself view a cell of this store.
-// - EraseRow costs the row's cells plus min(row, RowCount() - row) moves of the row index (and
+//   the store: these may reclaim garbage by moving the texts. Raising the row count, Permute,
+//   AppendRows and WriteRows never move them. The text handed to Set may itself view a cell of
+//   this store.
+// - EraseRow costs the row's cells plus min(row, RowCount() - row) moves of the row table (and
 //   at times a reclaiming pass, below); Permute costs the permutation's length.
-// - The arena stays within twice the live bytes and a few MiB: garbage is reclaimed once it
-//   exceeds both the live bytes and 4 MiB, so the cost of reclaiming is paid for by the writes
-//   that made the garbage.
-// - One thread at a time; AppendRows runs its own threads and returns when they are done.
+// - The arena (ArenaBytes: chunks and loaded files) stays within twice the live bytes and a few
+//   MiB: garbage is reclaimed once it exceeds both the live bytes and 4 MiB, so the cost of
+//   reclaiming is paid for by the writes that made the garbage.
+// - Get may be called from several threads at once while nothing changes the store (the sort
+//   reads its keys so); everything else one thread at a time. AppendRows runs its own threads
+//   and returns when they are done.
+// - A moved-from store may only be assigned to or destroyed.
 //
 // The load's calls (a row appended, then each of its empty cells given its text) take inline
 // paths: the slot is the next one of the slot table, the text is copied to the end of the last
 // chunk; nothing to release, nothing to reclaim.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/BigArray.h"
+#include "core/BigBlocks.h"
+#include "core/ByteMask.h"
 #include "core/CopyBytes.h"
+#include "core/LineSplit.h"
 
 namespace core {
 
-class LineSplit;
+class TextFile;
 
 class CellStore {
  public:
   explicit CellStore(int colCount);
-  CellStore(CellStore&&) noexcept;
-  CellStore& operator=(CellStore&&) noexcept;
-  ~CellStore();
+  CellStore(CellStore&&) noexcept = default;
+  CellStore& operator=(CellStore&&) noexcept = default;
+  ~CellStore() = default;
 
-  int RowCount() const { return static_cast<int>(index_.size()); }
+  int RowCount() const { return static_cast<int>(rows_.size()); }
   int ColCount() const { return colCount_; }
   void SetRowCount(int n) {
     if (n == RowCount() + 1 && freeSlots_.empty() && slotCount_ < slotCapacity_) {
-      index_.push_back(slotCount_++);  // the slot table's unused slots are empty
+      rows_.push_back(slotCount_++);  // the slot table's unused slots are empty
       return;
     }
     Resize(n);
@@ -58,13 +71,27 @@ class CellStore {
   void SetColCount(int n);
 
   std::string_view Get(int col, int row) const {
-    if (static_cast<unsigned>(row) >= index_.size() ||
+    if (static_cast<unsigned>(row) >= rows_.size() ||
         static_cast<unsigned>(col) >= static_cast<unsigned>(colCount_))
       return {};
-    return View(Slot(index_[static_cast<std::size_t>(row)])[col]);
+    const std::uint64_t ref = rows_[static_cast<std::size_t>(row)];
+    if (ref & kLoaded) return LineAt(LoadedRow(ref), col);
+    return View(Slot(static_cast<std::uint32_t>(ref))[col]);
+  }
+  // Asks the processor to fetch a loaded row's lines, for a caller that reads many rows in
+  // order, whose lines lie scattered once a sort has moved them (nothing for other rows).
+  void Prefetch(int row) const {
+    if (static_cast<unsigned>(row) >= rows_.size()) return;
+    const std::uint64_t ref = rows_[static_cast<std::size_t>(row)];
+    if (!(ref & kLoaded)) return;
+    const char* const p = LoadedRow(ref);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
   }
   void Set(int col, int row, std::string_view text) {
-    std::uint64_t& cell = Slot(index_[static_cast<std::size_t>(row)])[col];
+    const std::uint64_t ref = rows_[static_cast<std::size_t>(row)];
+    if (ref & kLoaded) return SetInLoaded(col, row, text);
+    std::uint64_t& cell = Slot(static_cast<std::uint32_t>(ref))[col];
     const std::size_t n = text.size();
     if (cell == 0 && n - 1 < kBigText && n <= headSize_ - tail_) {  // n - 1: 0 goes the long way
       core::CopyBytes(head_ + tail_, text.data(), n);
@@ -79,13 +106,17 @@ class CellStore {
   void EraseRow(int row);
   void Permute(int first, const std::vector<int>& order);
   // Appends the split's rows, line k of a row in column k (the split's group must be the column
-  // count), each part of the split read and stored on a thread of its own. False, with the
-  // store as it was, when a part could not be read or memory ran out.
+  // count): the rows refer to the split's bytes, which the store keeps. False, with the store
+  // as it was, when the split is refused (Failed) or memory ran out.
   bool AppendRows(const core::LineSplit& split);
+  // Writes the rows from first on, each cell as a line (TextFile::WriteLn). Rows loaded from a
+  // file in the normal form (CR LF after every line) that still follow one another as they did
+  // there go out as the file's own bytes, many rows at a time (TextFile::WriteBytes).
+  void WriteRows(int first, TextFile& file) const;
 
   // Bookkeeping, for tests and the benchmarks.
   std::size_t LiveBytes() const { return live_; }
-  std::size_t ArenaBytes() const { return arenaBytes_; }
+  std::size_t ArenaBytes() const { return arenaBytes_ + loadedBytes_; }
 
  private:
   static constexpr std::size_t kChunkBits = 21;
@@ -97,13 +128,19 @@ class CellStore {
   static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 40) - 1;
   static constexpr unsigned kSlotBits = 18;
   static constexpr std::uint32_t kSlotsPerBlock = std::uint32_t{1} << kSlotBits;
+  // A row reference: a slot number, or kLoaded with the index of a loaded file (texts_) from
+  // bit kTextShift and the place of the row's first line in it below.
+  static constexpr std::uint64_t kLoaded = std::uint64_t{1} << 63;
+  static constexpr unsigned kTextShift = 48;
+  static constexpr std::uint64_t kPlaceMask = (std::uint64_t{1} << kTextShift) - 1;
 
   // A cell reference: the text's length in the top 24 bits, its arena offset (chunk, position)
   // in the low 40; or kBigMark with the index of its block in bigs_. 0 is the empty text.
   static std::uint64_t Length(std::uint64_t ref) { return ref >> 40; }
   std::size_t Cols() const { return static_cast<std::size_t>(colCount_); }
   std::uint64_t* Slot(std::uint32_t slot) const {
-    return slots_[slot >> kSlotBits] + (slot & (kSlotsPerBlock - 1)) * Cols();
+    return reinterpret_cast<std::uint64_t*>(slots_[slot >> kSlotBits].data()) +
+           (slot & (kSlotsPerBlock - 1)) * Cols();
   }
   std::string_view View(std::uint64_t ref) const {
     const std::uint64_t length = Length(ref);
@@ -112,9 +149,38 @@ class CellStore {
     return {chunks_[offset >> kChunkBits].data + (offset & (kChunkSize - 1)),
             static_cast<std::size_t>(length)};
   }
+  const char* LoadedRow(std::uint64_t ref) const {
+    return textData_[(ref & ~kLoaded) >> kTextShift] + (ref & kPlaceMask);
+  }
+  // Line skip of the lines from p, without its line break: the loaded files' padding ends the
+  // search (LineSplit::Text), and their CR bytes are all the first halves of CR LF.
+  static std::string_view LineAt(const char* p, int skip) {
+    const char* q = p;
+    const char* start = p;
+    std::uint64_t bits = ByteMask<'\n'>(q);
+    for (; skip > 0; --skip) {
+      while (bits == 0) bits = ByteMask<'\n'>(q += 64);
+      start = q + std::countr_zero(bits) + 1;
+      bits &= bits - 1;
+    }
+    while (bits == 0) bits = ByteMask<'\n'>(q += 64);
+    const char* const end = q + std::countr_zero(bits);
+    const auto n = static_cast<std::size_t>(end - start);
+    return {start, n > 0 && end[-1] == '\r' ? n - 1 : n};
+  }
+  // The byte after a loaded row's last line break.
+  const char* LoadedEnd(const char* row) const {
+    const std::string_view last = LineAt(row, colCount_ - 1);
+    const char* end = last.data() + last.size();
+    return end + (*end == '\r' ? 2 : 1);
+  }
+  std::size_t LoadedBytes(std::uint64_t ref) const;  // the texts of a loaded row
   std::string_view BigView(std::uint64_t ref) const;
   void SetSlowly(std::uint64_t& cell, std::string_view text);
+  void SetInLoaded(int col, int row, std::string_view text);
+  void Detach(std::uint64_t& row);  // a loaded row into a slot of its own
   void Resize(int n);
+  void DropRow(std::uint64_t ref);             // its slot free, its texts garbage
   std::uint64_t Store(std::string_view text);  // copies text; moves no existing byte
   void Release(std::uint64_t ref);             // the text becomes garbage
   void NewChunk(std::size_t size);
@@ -122,20 +188,21 @@ class CellStore {
   void ClearSlot(std::uint32_t slot);
   std::uint32_t NewSlot();
   void MaybeCompact();
+  void CompactLoaded();
 
+  // A chunk of the arena: the first a small one on the heap, the others whole huge pages.
   struct Chunk {
-    char* data;
-    std::size_t size;
+    char* data = nullptr;
+    std::unique_ptr<char[]> small;
+    BigBlock big;
   };
-  static void FreeChunkList(std::vector<Chunk>& chunks) noexcept;
-  void FreeSlotBlocks() noexcept;
 
   int colCount_;
-  BigArray<std::uint32_t> index_;  // row number -> slot
+  BigArray<std::uint64_t> rows_;  // row number -> row reference
   std::vector<std::uint32_t> freeSlots_;
   // Slots in blocks of kSlotsPerBlock that never move (a whole number of huge pages for any
   // column count); slot s has its cells at (s % kSlotsPerBlock) * colCount_ in block s / that.
-  std::vector<std::uint64_t*> slots_;
+  std::vector<BigBlock> slots_;
   std::uint32_t slotCount_ = 0;     // slots handed out; those past it are empty
   std::uint32_t slotCapacity_ = 0;  // slots in the blocks
   std::vector<Chunk> chunks_;
@@ -146,8 +213,12 @@ class CellStore {
   std::size_t arenaBytes_ = 0;
   std::vector<std::string> bigs_;
   std::vector<std::uint32_t> freeBigs_;
-  std::size_t live_ = 0;  // bytes of the texts that rows hold
-  std::size_t used_ = 0;  // bytes taken in the arena, live or not
+  // The files the loaded rows refer to, and their bytes' first places.
+  std::vector<std::shared_ptr<const LineSplit::Text>> texts_;
+  std::vector<const char*> textData_;
+  std::size_t loadedBytes_ = 0;  // their blocks' sizes
+  std::size_t live_ = 0;         // bytes of the texts that rows hold
+  std::size_t used_ = 0;         // bytes taken in the arena and the files, live or not
 };
 
 }  // namespace core

@@ -4,72 +4,140 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 
 #include "core/ByteMask.h"
 #include "core/FileSizes.h"
 #include "core/Parallel.h"
 #include "core/SystemCalls.h"
+#include "core/Workers.h"
 
 namespace core {
 
 namespace {
 
-// More parts than this gain little, and each keeps a partly filled 2 MiB chunk of cells.
-constexpr int kMaxSplitParts = 8;
+// As many parts as cores: most of a first load's time is the kernel clearing the fresh pages
+// the parts read into, and each part's thread clears its own.
+constexpr int kMaxSplitParts = kMaxParts;
+constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t LowBits(std::size_t n) {
   return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
-// What one part of the file holds: its line breaks, and whether it holds a byte that the
-// line-by-line reading treats specially (a CR not followed by LF, a Ctrl-Z) or could not be
-// read.
+// What one part of the file holds, found as it is read. What depends on the bytes of the
+// parts beside it (the line that crosses into it, a CR at its end, a CR before a LF at its
+// first byte) is left for Of to settle once all are read.
 struct PartScan {
-  std::uint64_t lineBreaks = 0;
-  bool lineStart = false;  // a line starts at the part's first byte
-  bool plain = false;
+  bool plain = false;            // read whole, and no byte treated specially inside it
+  std::uint64_t lineBreaks = 0;  // LF bytes
+  std::uint64_t crlf = 0;        // LF bytes after a CR, but for one at the part's first byte
+  std::uint64_t firstLf = kNone;
+  std::uint64_t lastStart = kNone;  // the last line start the part holds (after its last LF)
+  bool crAtEnd = false;             // its last byte is a CR
+  bool lfAtStart = false;           // its first byte is a LF
+  bool longLine = false;            // a line that starts and ends in it is longer than allowed
 };
 
-// Scans bytes [from, to) of the file, piece bytes at a time; the byte after them is read too,
-// for a CR at the end.
-PartScan ScanPart(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t size,
-                  std::size_t piece) {
-  PartScan scan;
-  if (from == 0) {
-    scan.lineStart = true;
-  } else {
-    char before;
-    if (sys::Pread(fd, &before, 1, from - 1) != 1) return scan;
-    scan.lineStart = before == '\n';
+class MarkWriter {
+ public:
+  MarkWriter(std::vector<std::unique_ptr<LineSplit::Mark[]>>& blocks, std::size_t bits)
+      : blocks_(blocks), size_(std::size_t{1} << bits) {}
+  LineSplit::Mark& Add() {
+    if (used_ == size_ || blocks_.empty()) {
+      blocks_.push_back(std::make_unique_for_overwrite<LineSplit::Mark[]>(size_));
+      used_ = 0;
+    }
+    return blocks_.back()[used_++];
   }
-  const auto buffer = std::make_unique_for_overwrite<char[]>(piece + 128);
-  char* const buf = buffer.get();
+
+ private:
+  std::vector<std::unique_ptr<LineSplit::Mark[]>>& blocks_;
+  std::size_t size_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
+// Reads bytes [from, to) of the file into data + from, piece bytes at a time, and scans each
+// piece while it is in the cache: every line break once, the marks of the part's possible row
+// starts (every group-th line start it holds, counted from its first), and the checks. The
+// first part holds the file's first line start too.
+static PartScan ScanPart(int fd, char* data, bool first, std::uint64_t from, std::uint64_t to,
+                         std::size_t piece, int group, std::size_t maxLine,
+                         std::vector<std::unique_ptr<LineSplit::Mark[]>>& marks,
+                         std::size_t markBits) {
+  PartScan scan;
+  MarkWriter writer(marks, markBits);
+  LineSplit::Mark* mark = nullptr;
+  std::uint64_t markAt = 0;
+  // The line the next LF ends starts here (kNone: in a part before).
+  std::uint64_t lineStart = kNone;
+  // Lines since the last mark; group means the next line start is a mark.
+  int phase = group;
+  if (first) {  // the file's first line starts here
+    lineStart = 0;
+    mark = &writer.Add();
+    *mark = {0, {0, 0, 0, 0}};
+    markAt = 0;
+    phase = 1;
+  }
+  bool pendingCr = false;
   for (std::uint64_t offset = from; offset < to; offset += piece) {
-    const std::size_t inRange =
-        static_cast<std::size_t>(std::min<std::uint64_t>(piece, to - offset));
-    // The bytes of the piece and the one after it, where the file has it.
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(inRange + 1, size - offset));
-    if (sys::Pread(fd, buf, want, offset) != static_cast<ssize_t>(want)) return scan;
-    std::memset(buf + want, 0, 64);
-    for (std::size_t j = 0; j < inRange; j += 64) {
-      const std::uint64_t lf = ByteMask<'\n'>(buf + j);
-      const std::uint64_t mine = LowBits(inRange - j);
-      const std::uint64_t cr = ByteMask<'\r'>(buf + j) & mine;
-      if ((ByteMask<kCtrlZ>(buf + j) & mine) != 0) return scan;
-      scan.lineBreaks += static_cast<std::uint64_t>(std::popcount(lf & mine));
-      // Every CR must be followed by a LF (which may be the byte after the block or the part).
-      const std::uint64_t lfHere = lf & LowBits(want - j);
-      if (((cr << 1) & ~lfHere) != 0) return scan;
-      if ((cr >> 63) != 0 && !(j + 64 < want && buf[j + 64] == '\n')) return scan;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(piece, to - offset));
+    if (sys::Pread(fd, data + offset, n, offset) != static_cast<ssize_t>(n)) return scan;
+    for (std::size_t j = 0; j < n; j += 64) {
+      const char* const p = data + offset + j;
+      // The bytes past n lie in the next piece or the padding, not yet written: zero here.
+      char tail[64];
+      const char* block = p;
+      const std::size_t inBlock = std::min<std::size_t>(64, n - j);
+      if (inBlock < 64) {
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, p, inBlock);
+        block = tail;
+      }
+      const std::uint64_t mine = LowBits(inBlock);
+      const std::uint64_t lf = ByteMask<'\n'>(block) & mine;
+      const std::uint64_t cr = ByteMask<'\r'>(block) & mine;
+      if ((ByteMask<kCtrlZ>(block) & mine) != 0) return scan;
+      // Every CR must be followed by a LF: in this block, or first in the next.
+      if (pendingCr && (lf & 1) == 0) return scan;
+      if (((cr << 1) & ~lf) != 0) return scan;
+      pendingCr = (cr >> (inBlock - 1) & 1) != 0;
+      const std::uint64_t base = offset + j;
+      for (std::uint64_t bits = lf; bits != 0; bits &= bits - 1) {
+        const std::uint64_t q = base + static_cast<std::uint64_t>(std::countr_zero(bits));
+        ++scan.lineBreaks;
+        const bool crBefore = q > from && data[q - 1] == '\r';
+        if (q == from) scan.lfAtStart = true;
+        if (crBefore) ++scan.crlf;
+        if (lineStart == kNone) {
+          scan.firstLf = q;
+        } else if (q - lineStart - (crBefore ? 1 : 0) > maxLine) {
+          scan.longLine = true;
+        }
+        lineStart = q + 1;
+        if (phase == group) phase = 0;
+        if (phase == 0) {
+          mark = &writer.Add();
+          *mark = {static_cast<std::uint32_t>(lineStart - from), {0, 0, 0, 0}};
+          markAt = lineStart;
+        } else if (phase <= 4) {
+          mark->next[phase - 1] =
+              static_cast<std::uint16_t>(std::min<std::uint64_t>(lineStart - markAt, 0xFFFF));
+        }
+        ++phase;
+      }
     }
   }
+  scan.crAtEnd = pendingCr;
+  scan.lastStart = lineStart;
   scan.plain = true;
   return scan;
 }
-
-}  // namespace
 
 LineSplit LineSplit::Of(int fd, int group) {
   LineSplit split;
@@ -80,7 +148,17 @@ LineSplit LineSplit::Of(int fd, int group) {
   const SplitSizes sizes = CurrentSplitSizes();
   const int parts =
       std::min(PartsFor(static_cast<std::size_t>(size), sizes.minPartBytes), kMaxSplitParts);
-  if (parts < 2) return split;
+  // A mark holds its place in a part in 32 bits.
+  if (parts < 2 || size / static_cast<std::uint64_t>(parts) >= (std::uint64_t{1} << 31))
+    return split;
+  auto text = std::make_shared<Text>();
+  try {
+    text->block = BigBlock(static_cast<std::size_t>(size) + Text::Padding(group));
+  } catch (const std::bad_alloc&) {
+    return split;  // the line-by-line reading needs less
+  }
+  text->size = size;
+  char* const data = text->block.data();
   std::vector<std::uint64_t> starts(static_cast<std::size_t>(parts) + 1);
   for (int k = 0; k <= parts; ++k)
     starts[static_cast<std::size_t>(k)] =
@@ -89,104 +167,109 @@ LineSplit LineSplit::Of(int fd, int group) {
                                             static_cast<std::uint64_t>(k) &
                                         ~std::uint64_t{63});
   std::vector<PartScan> scans(static_cast<std::size_t>(parts));
-  char last;
-  if (sys::Pread(fd, &last, 1, size - 1) != 1) return split;
-  RunParts(parts, [&](int k) {
-    const auto i = static_cast<std::size_t>(k);
-    scans[i] = ScanPart(fd, starts[i], starts[i + 1], size, sizes.piece);
-  });
-  std::uint64_t lines = 0;
-  for (const PartScan& scan : scans) {
-    if (!scan.plain) return split;
-    lines += scan.lineBreaks;
+  std::vector<Part> out(static_cast<std::size_t>(parts));
+  // Marks in blocks of 2^16, or of fewer for small parts (tests split files of a few bytes).
+  const std::size_t markBits = std::min<std::size_t>(
+      kMarkBits, static_cast<std::size_t>(std::bit_width(size / static_cast<std::uint64_t>(parts) /
+                                                         static_cast<std::uint64_t>(group)) +
+                                          1));
+  try {
+    RunOnCores(parts, [&](int k) {
+      const auto i = static_cast<std::size_t>(k);
+      out[i].markBits = markBits;
+      scans[i] = ScanPart(fd, data, k == 0, starts[i], starts[i + 1], sizes.piece, group,
+                          sizes.maxLine, out[i].marks, markBits);
+    });
+  } catch (const std::bad_alloc&) {
+    return split;
   }
-  if (last != '\n') ++lines;  // the last line, without a line break
+  // What crosses from one part into the next, now that all are read.
+  std::uint64_t lineBreaks = 0, crlf = 0;
+  bool longLine = false;
+  std::uint64_t open = 0;  // where the line not yet ended starts
+  for (int k = 0; k < parts; ++k) {
+    const PartScan& scan = scans[static_cast<std::size_t>(k)];
+    if (!scan.plain) return split;
+    const std::uint64_t end = starts[static_cast<std::size_t>(k) + 1];
+    if (scan.crAtEnd && (end == size || data[end] != '\n')) return split;
+    lineBreaks += scan.lineBreaks;
+    crlf += scan.crlf;
+    const std::uint64_t start = starts[static_cast<std::size_t>(k)];
+    if (scan.lfAtStart && start > 0 && data[start - 1] == '\r') ++crlf;
+    longLine = longLine || scan.longLine;
+    if (scan.firstLf != kNone) {
+      const std::uint64_t q = scan.firstLf;
+      const bool cr = q > 0 && data[q - 1] == '\r';
+      if (k > 0 && q - open - (cr ? 1 : 0) > sizes.maxLine) longLine = true;
+    }
+    if (scan.lastStart != kNone) open = scan.lastStart;
+  }
+  if (open < size && size - open > sizes.maxLine) longLine = true;  // the last, without a LF
+  const std::uint64_t lines = lineBreaks + (data[size - 1] != '\n' ? 1 : 0);
   const auto g = static_cast<std::uint64_t>(group);
-  split.fd_ = fd;
+  std::memset(data + size, '\n', static_cast<std::size_t>(group));
+  text->crlf = crlf == lineBreaks;
   split.size_ = size;
-  split.piece_ = sizes.piece;
   split.maxLine_ = sizes.maxLine;
   split.group_ = group;
   split.rows_ = static_cast<std::size_t>((lines + g - 1) / g);
-  std::uint64_t before = 0;
+  split.textBytes_ = size - lineBreaks - crlf;
+  split.longLine_ = longLine;
+  std::uint64_t before = 0;  // line breaks before the part
   for (int k = 0; k < parts; ++k) {
-    const PartScan& scan = scans[static_cast<std::size_t>(k)];
-    const std::uint64_t firstLine = before + (scan.lineStart ? 0 : 1);
-    split.parts_.push_back(
-        {starts[static_cast<std::size_t>(k)], before, scan.lineStart,
-         static_cast<std::size_t>(std::min<std::uint64_t>((firstLine + g - 1) / g, split.rows_))});
-    before += scan.lineBreaks;
+    Part& part = out[static_cast<std::size_t>(k)];
+    part.start = starts[static_cast<std::size_t>(k)];
+    part.firstLine = k == 0 ? 0 : before + 1;
+    part.firstRow = static_cast<std::size_t>(
+        std::min<std::uint64_t>((part.firstLine + g - 1) / g, split.rows_));
+    before += scans[static_cast<std::size_t>(k)].lineBreaks;
   }
+  split.parts_ = std::move(out);
+  split.text_ = std::move(text);
   return split;
 }
 
+std::uint64_t LineSplit::RowStart(int k, std::size_t r) const {
+  const Part& part = parts_[static_cast<std::size_t>(k)];
+  const std::uint64_t j = std::uint64_t{r} * static_cast<std::uint64_t>(group_) - part.firstLine;
+  const auto g = static_cast<std::uint64_t>(group_);
+  const Mark& mark = part.MarkAt(static_cast<std::size_t>(j / g));
+  const auto p = static_cast<std::size_t>(j % g);
+  std::uint64_t at = part.start + mark.start;
+  if (p == 0) return at;
+  if (p <= 4 && mark.next[p - 1] != 0xFFFF) return at + mark.next[p - 1];
+  // Too far for a mark's distances: the line breaks from the mark on.
+  const char* const data = text_->data();
+  for (std::size_t i = 0; i < p; ++i)
+    at = static_cast<std::uint64_t>(
+             static_cast<const char*>(std::memchr(data + at, '\n', size_ + 1 - at)) - data) +
+         1;
+  return at;
+}
+
 LineSplit::Reader::Reader(const LineSplit& split, int part)
-    : fd_(split.fd_),
+    : data_(split.text_->data()),
       size_(split.size_),
-      piece_(split.piece_),
       maxLine_(split.maxLine_),
-      offset_(split.parts_[static_cast<std::size_t>(part)].start),
-      // Room for a piece after the longest line and its CR, and for the 64 bytes that the
-      // search for LF reads from the last place it looks.
-      buffer_(std::make_unique_for_overwrite<char[]>(piece_ + maxLine_ + 2 + 64)) {
-  const Part& p = split.parts_[static_cast<std::size_t>(part)];
-  std::uint64_t line = p.lineAt;
-  if (!p.lineStart) {  // the end of a line that started in the part before
-    if (!Skip(1)) return;
-    ++line;
+      // A part that holds no row reads nothing.
+      pos_(split.FirstRow(part) < split.FirstRow(part + 1)
+               ? split.RowStart(part, split.FirstRow(part))
+               : split.size_) {}
+
+bool LineSplit::Reader::Next(std::string_view& line) {
+  if (failed_ || pos_ >= size_) return false;
+  // The padding's LF ends the last line where the file has none.
+  const char* const from = data_ + pos_;
+  const auto* lf = static_cast<const char*>(std::memchr(from, '\n', size_ + 1 - pos_));
+  std::size_t n = static_cast<std::size_t>(lf - from);
+  pos_ += n + 1;
+  if (n > 0 && from[n - 1] == '\r') --n;  // every CR of a split file is the first half of CR LF
+  if (n > maxLine_) {
+    failed_ = true;
+    return false;
   }
-  const std::uint64_t first = std::uint64_t{p.firstRow} * static_cast<std::uint64_t>(split.group_);
-  if (first > line) Skip(static_cast<std::size_t>(first - line));
-}
-
-LineSplit::Reader::~Reader() = default;
-
-bool LineSplit::Reader::Skip(std::size_t lines) {
-  std::string_view line;
-  for (std::size_t k = 0; k < lines; ++k)
-    if (!Next(line)) return false;
+  line = {from, n};
   return true;
-}
-
-bool LineSplit::Reader::Fill() {
-  if (failed_ || offset_ >= size_) return false;
-  // What is left of the buffer is the start of a line without its LF: moved to the front,
-  // then more after it.
-  const std::size_t rest = end_ - pos_;
-  if (rest > maxLine_ + 1) return Fail();  // the longest text and its CR
-  std::memmove(buffer_.get(), buffer_.get() + pos_, rest);
-  pos_ = 0;
-  end_ = rest;
-  next_ = rest & ~std::size_t{63};
-  const std::size_t want =
-      static_cast<std::size_t>(std::min<std::uint64_t>(piece_, size_ - offset_));
-  // A failed read, or a file shorter than it was.
-  if (sys::Pread(fd_, buffer_.get() + end_, want, offset_) != static_cast<ssize_t>(want))
-    return Fail();
-  end_ += want;
-  offset_ += want;
-  return true;
-}
-
-bool LineSplit::Reader::NextSlowly(std::string_view& line) {
-  for (;;) {
-    while (next_ < end_) {
-      block_ = next_;
-      next_ += 64;
-      bits_ = ByteMask<'\n'>(buffer_.get() + block_) & LowBits(end_ - block_) &
-              (~std::uint64_t{0} << (pos_ > block_ ? pos_ - block_ : 0));
-      if (bits_ != 0) return Next(line);
-    }
-    if (failed_) return false;
-    if (offset_ >= size_) {  // the last line, without a line break
-      if (pos_ == end_) return false;
-      if (end_ - pos_ > maxLine_) return Fail();
-      line = {buffer_.get() + pos_, end_ - pos_};
-      pos_ = end_;
-      return true;
-    }
-    if (!Fill()) return false;
-  }
 }
 
 }  // namespace core

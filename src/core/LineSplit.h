@@ -1,19 +1,27 @@
 #pragma once
-// A text file's lines in rows of a fixed number of lines, split (TextFile::SplitLines) into parts
-// that several threads read at once, each with its own Reader. The rows are those the line-by-line
-// reading makes: row r holds lines group * r to group * r + group - 1, lines past the end of
-// the file empty, and each part's rows are read as that reading would read them.
+// A text file read whole into memory, its lines in rows of a fixed number of lines, split
+// (TextFile::SplitLines) into parts that several threads read and take apart at once. The rows
+// are those the line-by-line reading makes: row r holds lines group * r to group * r + group - 1,
+// lines past the end of the file empty.
+//
+// The file is read once, straight into the block its bytes then stay in (Text): the cell store
+// keeps that block as the texts of the loaded rows (core/CellStore.h), so the load copies no
+// text. Each part reads its bytes in cache-sized pieces and finds their line breaks while they
+// are still in the cache, noting where every row could start; which of those are the rows is
+// known once the parts before have counted their lines, and costs no second look at the bytes.
 //
 // A file is split only where the line-by-line reading would treat no byte specially (a CR not
-// followed by LF, a Ctrl-Z) and only when it is big enough to be worth it (FileSizes.h); a
-// Reader that meets a read failure, a file changed since, or a line longer than MaxLine()
-// stops and says so (Failed), and the caller then reads the file line by line.
-#include <bit>
+// followed by LF, a Ctrl-Z), only when it is big enough to be worth it (FileSizes.h), and only
+// when every read succeeds: otherwise it is not split (no parts), and the caller reads it line
+// by line, which meets and reports the failure. A line longer than MaxLine() makes the split
+// refuse to be read (Failed, Reader::Failed): the caller then reads line by line too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "core/BigBlocks.h"
 
 namespace core {
 
@@ -23,6 +31,16 @@ class LineSplit {
   static constexpr std::size_t kMaxLine = 65535;
   // The longest line of this split: kMaxLine, or less under testing::SetFileSizes.
   std::size_t MaxLine() const { return maxLine_; }
+
+  // The file's bytes, then Padding(group): group line feeds (so that the cells of a short last
+  // row end there, empty) and zeros for the 64-byte scans that start before them.
+  struct Text {
+    static std::size_t Padding(int group) { return static_cast<std::size_t>(group) + 128; }
+    BigBlock block;
+    std::uint64_t size = 0;  // the file's bytes
+    bool crlf = false;       // every line break is CR LF: the bytes are the normal form
+    const char* data() const { return block.data(); }
+  };
 
   LineSplit() = default;
   // 0 when the file is not split.
@@ -34,58 +52,38 @@ class LineSplit {
   std::size_t FirstRow(int k) const {
     return k == Parts() ? rows_ : parts_[static_cast<std::size_t>(k)].firstRow;
   }
+  // A line longer than MaxLine(): the rows are not to be taken from this split.
+  bool Failed() const { return longLine_; }
+  // The bytes of the texts: the file's, less its line breaks.
+  std::uint64_t TextBytes() const { return textBytes_; }
+  const std::shared_ptr<const Text>& SharedText() const { return text_; }
+  // Where row r (of part k's) starts in Text, found from the marks the scan left.
+  std::uint64_t RowStart(int k, std::size_t r) const;
 
-  // The lines from the first of a part's rows to the end of the file, read with pread: one
-  // reader per thread. The file must stay open meanwhile.
+  // Where a row could start: every group-th line start a part holds, counted from its first,
+  // with the distances to the next few line starts (0xFFFF: too far, look again).
+  struct Mark {
+    std::uint32_t start;  // from the part's first byte
+    std::uint16_t next[4];
+  };
+  static constexpr std::size_t kMarkBits = 16;  // marks are kept in blocks of at most 2^16
+
+  // The lines from the first of a part's rows to the end of the file, one reader per thread.
   class Reader {
    public:
     Reader(const LineSplit& split, int part);
-    ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     // The next line without its line break; false past the end of the file and after a failure.
-    bool Next(std::string_view& line) {
-      if (bits_ != 0) {  // a LF already found in the buffer
-        const std::size_t at = block_ + static_cast<std::size_t>(std::countr_zero(bits_));
-        bits_ &= bits_ - 1;
-        const char* const from = buffer_.get() + pos_;
-        std::size_t n = at - pos_;
-        // A CR here is the first half of CR LF: a file is split only where every CR is.
-        if (n > 0 && from[n - 1] == '\r') --n;
-        if (n <= maxLine_) {
-          line = {from, n};
-          pos_ = at + 1;
-          return true;
-        }
-        return Fail();
-      }
-      return NextSlowly(line);
-    }
-    // A read failed, the file changed size, or a line was longer than MaxLine().
+    bool Next(std::string_view& line);
+    // A line was longer than MaxLine().
     bool Failed() const { return failed_; }
 
    private:
-    bool NextSlowly(std::string_view& line);
-    bool Fill();  // more bytes after those not yet taken; false at the end or on a failure
-    bool Fail() {
-      failed_ = true;
-      bits_ = 0;
-      pos_ = end_ = next_ = 0;
-      offset_ = size_;
-      return false;
-    }
-    bool Skip(std::size_t lines);
-
-    int fd_;
+    const char* data_;
     std::uint64_t size_;
-    std::size_t piece_, maxLine_;  // the split's
-    std::uint64_t offset_;         // the next byte to read from the file
-    std::unique_ptr<char[]> buffer_;
-    std::size_t pos_ = 0, end_ = 0;  // the bytes not yet taken
-    // The LF bytes of the 64 from block_ that lie at pos_ or after, bit i for byte block_ + i;
-    // next_ is the first byte not yet looked at for LF.
-    std::uint64_t bits_ = 0;
-    std::size_t block_ = 0, next_ = 0;
+    std::size_t maxLine_;
+    std::uint64_t pos_;
     bool failed_ = false;
   };
 
@@ -97,17 +95,22 @@ class LineSplit {
   static LineSplit Of(int fd, int group);
 
   struct Part {
-    std::uint64_t start;   // first byte, a multiple of 64
-    std::uint64_t lineAt;  // the number of line breaks before it
-    bool lineStart;        // a line starts at start
-    std::size_t firstRow;  // the first row that starts in this part or after
+    std::uint64_t start = 0;                     // first byte
+    std::uint64_t firstLine = 0;                 // the line number of the first line start it holds
+    std::size_t firstRow = 0;                    // the first row that starts in this part or after
+    std::vector<std::unique_ptr<Mark[]>> marks;  // in blocks of 2^markBits
+    std::size_t markBits = kMarkBits;
+    const Mark& MarkAt(std::size_t m) const {
+      return marks[m >> markBits][m & ((std::size_t{1} << markBits) - 1)];
+    }
   };
-  int fd_ = -1;
+  std::shared_ptr<const Text> text_;
   std::uint64_t size_ = 0;
-  std::size_t piece_ = 0;  // the bytes a part is read in at a time
   std::size_t maxLine_ = kMaxLine;
   int group_ = 1;
   std::size_t rows_ = 0;
+  std::uint64_t textBytes_ = 0;
+  bool longLine_ = false;
   std::vector<Part> parts_;
 };
 

@@ -24,6 +24,7 @@ void SetParts(int parts);
 // thread can be had: a fuzzer's thousands of runs a second would otherwise mostly start and end
 // threads. false restores the threads.
 void RunPartsOnOneThread(bool on);
+bool PartsRunOnOneThread();
 }  // namespace testing
 
 }  // namespace core

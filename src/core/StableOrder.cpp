@@ -4,155 +4,309 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <utility>
 
 #include "core/Convert.h"
+#include "core/Parallel.h"
+#include "core/Workers.h"
 
 namespace core {
 
-std::vector<int> StableOrderByNumber(int first, int count, bool descending, const TextOf& textOf) {
-  struct Key {
-    int value;
-    int item;
+namespace {
+
+// Keys per part worth a thread of their own.
+constexpr std::size_t kMinKeysPerPart = std::size_t{1} << 15;
+
+// A 64-bit key and the item it belongs to, in 12 bytes: two arrays of them (the keys and the
+// room a stable sort needs) are all the sort holds per row beyond the table.
+struct Key {
+  std::uint32_t high, low, item;
+  std::uint64_t Value() const { return std::uint64_t{high} << 32 | low; }
+  void SetValue(std::uint64_t v) {
+    high = static_cast<std::uint32_t>(v >> 32);
+    low = static_cast<std::uint32_t>(v);
+  }
+  bool operator<(const Key& b) const { return Value() < b.Value(); }
+  bool operator==(const Key& b) const { return Value() == b.Value(); }
+};
+
+// Part k of parts of count things: [Begin(k), Begin(k + 1)).
+std::size_t Begin(std::size_t count, int parts, int k) {
+  return count * static_cast<std::size_t>(k) / static_cast<std::size_t>(parts);
+}
+
+// Runs body(from, to) over [0, count) in parts on the cores.
+template <typename Body>
+void InParts(std::size_t count, const Body& body) {
+  const int parts = PartsFor(count, kMinKeysPerPart);
+  RunOnCores(parts, [&](int k) { body(Begin(count, parts, k), Begin(count, parts, k + 1)); });
+}
+
+// A stable sort of a range by key, with room of the same size: by insertion when short, by
+// merging when mid-sized, and when long by counting, one pass per key byte from the lowest,
+// skipping bytes all keys share.
+void SortRange(Key* range, Key* room, std::size_t size) {
+  if (size <= 16) {
+    for (std::size_t i = 1; i < size; ++i)
+      for (std::size_t j = i; j > 0 && range[j] < range[j - 1]; --j)
+        std::swap(range[j], range[j - 1]);
+    return;
+  }
+  if (size <= 256) {
+    std::stable_sort(range, range + size);
+    return;
+  }
+  const auto byte = [](const Key& key, std::size_t d) {
+    return static_cast<std::size_t>((key.Value() >> (8 * d)) & 0xFF);
   };
-  std::vector<Key> keys;
-  keys.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  for (int item = first; item < first + count; ++item)
-    keys.push_back({StrToInt(textOf(item)), item});
-  // The sign of a - b, negated when descending, as a "comes before" test.
-  if (descending)
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Key& a, const Key& b) { return a.value > b.value; });
-  else
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Key& a, const Key& b) { return a.value < b.value; });
-  std::vector<int> order;
-  order.reserve(keys.size());
-  for (const Key& k : keys) order.push_back(k.item);
+  std::uint32_t counts[8][256] = {};
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint64_t v = range[i].Value();
+    for (std::size_t d = 0; d < 8; ++d) ++counts[d][(v >> (8 * d)) & 0xFF];
+  }
+  Key* from = range;
+  Key* to = room;
+  for (std::size_t d = 0; d < 8; ++d) {
+    std::uint32_t* counted = counts[d];
+    if (counted[byte(from[0], d)] == size) continue;
+    std::uint32_t start = 0;
+    for (std::size_t b = 0; b < 256; ++b) start += std::exchange(counted[b], start);
+    for (std::size_t i = 0; i < size; ++i) to[counted[byte(from[i], d)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != range) std::copy(from, from + size, range);
+}
+
+// How many of the first t of the stable merge of a and b (a's first where keys tie) come from a.
+std::size_t CoRank(const Key* a, std::size_t na, const Key* b, std::size_t nb, std::size_t t) {
+  std::size_t lo = t > nb ? t - nb : 0;
+  std::size_t hi = std::min(t, na);
+  while (lo < hi) {
+    const std::size_t i = lo + (hi - lo) / 2;
+    if (!(b[t - i - 1] < a[i]))  // a[i] comes before b[t - i - 1]: take more of a
+      lo = i + 1;
+    else
+      hi = i;
+  }
+  return lo;
+}
+
+// A stable sort of keys[0, n) on the cores: the parts sorted at once, then merged in pairs,
+// each merge split by its output into pieces for the cores.
+void SortKeys(Key* keys, Key* room, std::size_t n) {
+  const int parts = PartsFor(n, kMinKeysPerPart);
+  if (parts <= 1) {
+    SortRange(keys, room, n);
+    return;
+  }
+  RunOnCores(parts, [&](int k) {
+    const std::size_t b = Begin(n, parts, k);
+    SortRange(keys + b, room + b, Begin(n, parts, k + 1) - b);
+  });
+  std::vector<std::size_t> runs;  // run starts, and n
+  for (int k = 0; k <= parts; ++k) runs.push_back(Begin(n, parts, k));
+  Key* from = keys;
+  Key* to = room;
+  while (runs.size() > 2) {
+    struct Piece {
+      std::size_t a, b, end;  // the two runs [a, b) and [b, end)
+      std::size_t t0, t1;     // the piece of their merge
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::size_t> merged;
+    // Run r is [runs[r], runs[r + 1]); an odd last one is merged with nothing, copied.
+    for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+      const std::size_t a = runs[r], b = runs[r + 1];
+      const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : b;
+      merged.push_back(a);
+      const std::size_t length = end - a;
+      const std::size_t share =
+          std::max<std::size_t>(1, (length * static_cast<std::size_t>(parts) + n - 1) / n);
+      for (std::size_t s = 0; s < share; ++s)
+        pieces.push_back({a, b, end, length * s / share, length * (s + 1) / share});
+    }
+    merged.push_back(n);
+    RunOnCores(static_cast<int>(pieces.size()), [&](int k) {
+      const Piece& p = pieces[static_cast<std::size_t>(k)];
+      const Key* const a = from + p.a;
+      const Key* const b = from + p.b;
+      const std::size_t na = p.b - p.a, nb = p.end - p.b;
+      const std::size_t i0 = CoRank(a, na, b, nb, p.t0), i1 = CoRank(a, na, b, nb, p.t1);
+      std::merge(a + i0, a + i1, b + (p.t0 - i0), b + (p.t1 - i1), to + p.a + p.t0);
+    });
+    runs.swap(merged);
+    std::swap(from, to);
+  }
+  if (from != keys)
+    InParts(n, [&](std::size_t b, std::size_t e) { std::copy(from + b, from + e, keys + b); });
+}
+
+std::vector<int> Items(const std::vector<Key>& keys) {
+  std::vector<int> order(keys.size());
+  InParts(keys.size(), [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) order[i] = static_cast<int>(keys[i].item);
+  });
   return order;
 }
 
-// Every item gets a 128-bit key: 15 bytes of its text, big-endian and zero-padded, and in the
-// lowest byte how many bytes of the text are left from there, 16 standing for "more than 15".
-// Keys compared as numbers compare the texts as CompareStr does, as far as those 15 bytes go:
+// The runs of items that tie on a key with more text to come (its count byte is more).
+struct Run {
+  std::size_t first, last;
+};
+void FindRuns(const Key* keys, std::size_t begin, std::size_t end, std::uint64_t more,
+              std::vector<Run>& out) {
+  for (std::size_t i = begin; i < end;) {
+    std::size_t stop = i + 1;
+    while (stop < end && keys[stop] == keys[i]) ++stop;
+    if (stop - i > 1 && (keys[i].Value() & 0xFF) == more) out.push_back({i, stop});
+    i = stop;
+  }
+}
+
+}  // namespace
+
+// Each part converts its items in item order and stops at its first bad one; the failure of
+// the lowest part that met one is raised, which is that of the first bad item of all.
+std::vector<int> StableOrderByNumber(int first, int count, bool descending, const TextOf& textOf) {
+  const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+  std::vector<Key> keys(n);
+  const int parts = PartsFor(n, kMinKeysPerPart);
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
+  RunOnCores(parts, [&](int k) {
+    const std::size_t b = Begin(n, parts, k), e = Begin(n, parts, k + 1);
+    for (std::size_t i = b; i < e; ++i) {
+      const int item = first + static_cast<int>(i);
+      int value;
+      try {
+        value = StrToInt(textOf(item));
+      } catch (...) {
+        failures[static_cast<std::size_t>(k)] = std::current_exception();
+        return;
+      }
+      // The sign bit flipped: the order of the numbers as unsigned keys; complemented when
+      // descending, every comparison negated, ties still ties.
+      const std::uint64_t v = static_cast<std::uint32_t>(value) ^ 0x80000000u;
+      keys[i].SetValue(descending ? ~v & 0xFFFFFFFFu : v);
+      keys[i].item = static_cast<std::uint32_t>(item);
+    }
+  });
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  {
+    std::vector<Key> room(n);
+    SortKeys(keys.data(), room.data(), n);
+  }
+  return Items(keys);
+}
+
+// Every item gets a 64-bit key: 7 bytes of its text, big-endian and zero-padded, and in the
+// lowest byte how many bytes of the text are left from there, 8 standing for "more than 7".
+// Keys compared as numbers compare the texts as CompareStr does, as far as those 7 bytes go:
 // the first differing byte decides, or else the text that ends first comes first (a zero byte
 // of the text and one of padding differ in the count). The items are sorted stably by the keys
-// of their first 15 bytes; each run of items that tie on a key meaning "more" is then given the
-// keys of their next 15 bytes and sorted stably again, and so on until no run is left.
+// of their first 7 bytes; each run of items that tie on a key meaning "more" is then given the
+// keys of their next 7 bytes and sorted stably again, and so on until no run is left.
 // Descending sorts the complemented keys: every comparison negated, ties still ties. The sort
-// itself looks at no text, and a text is read once for each 15 bytes that decide its place.
+// itself looks at no text, and a text is read once for each 7 bytes that decide its place.
+// The keys are read and sorted on the cores (textOf is called from several threads at once).
 std::vector<int> StableOrderByText(int first, int count, bool descending, const TextOf& textOf) {
-  static constexpr std::size_t kBytes = 15;
+  static constexpr std::size_t kBytes = 7;
   static constexpr std::uint64_t kMore = kBytes + 1;
-  struct Key {
-    std::uint64_t high, low;  // bytes 0 to 7; bytes 8 to 14 and the count
-    int item;
-    bool operator<(const Key& b) const { return high != b.high ? high < b.high : low < b.low; }
-    bool operator==(const Key& b) const { return high == b.high && low == b.low; }
-  };
   const auto setKey = [descending](Key& key, std::string_view text, std::size_t depth) {
     const std::size_t left = text.size() > depth ? text.size() - depth : 0;
     unsigned char bytes[kBytes] = {};
     if (left > 0) std::memcpy(bytes, text.data() + depth, std::min(left, kBytes));
-    key.high = key.low = 0;
-    for (std::size_t i = 0; i < 8; ++i) key.high = key.high << 8 | bytes[i];
-    for (std::size_t i = 8; i < kBytes; ++i) key.low = key.low << 8 | bytes[i];
-    key.low = key.low << 8 | std::min<std::uint64_t>(left, kMore);
-    if (descending) key.high = ~key.high, key.low = ~key.low;
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < kBytes; ++i) v = v << 8 | bytes[i];
+    v = v << 8 | std::min<std::uint64_t>(left, kMore);
+    key.SetValue(descending ? ~v : v);
   };
   const std::uint64_t more = descending ? ~kMore & 0xFF : kMore;
 
   const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
-  std::vector<Key> keys(n), scratch(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    keys[i].item = first + static_cast<int>(i);
-    setKey(keys[i], textOf(keys[i].item), 0);
-  }
+  std::vector<Key> keys(n), room(n);
+  InParts(n, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+      keys[i].item = static_cast<std::uint32_t>(first + static_cast<int>(i));
+      setKey(keys[i], textOf(static_cast<int>(keys[i].item)), 0);
+    }
+  });
 
-  // A stable sort of a range by key: by insertion when short, by merging when mid-sized, and
-  // when long by counting, one pass per key byte from the lowest, skipping bytes all keys share.
-  const auto sortRange = [&scratch](Key* range, std::size_t size) {
-    if (size <= 16) {
-      for (std::size_t i = 1; i < size; ++i)
-        for (std::size_t j = i; j > 0 && range[j] < range[j - 1]; --j)
-          std::swap(range[j], range[j - 1]);
-      return;
-    }
-    if (size <= 256) {
-      std::stable_sort(range, range + size);
-      return;
-    }
-    const auto byte = [](const Key& key, std::size_t d) {
-      return (d < 8 ? key.low >> (8 * d) : key.high >> (8 * (d - 8))) & 0xFF;
-    };
-    std::uint32_t counts[16][256] = {};
-    for (std::size_t i = 0; i < size; ++i)
-      for (std::size_t d = 0; d < 16; ++d) ++counts[d][byte(range[i], d)];
-    Key* from = range;
-    Key* to = scratch.data();
-    for (std::size_t d = 0; d < 16; ++d) {
-      std::uint32_t* counted = counts[d];
-      if (counted[byte(from[0], d)] == size) continue;
-      std::uint32_t start = 0;
-      for (std::size_t b = 0; b < 256; ++b) start += std::exchange(counted[b], start);
-      for (std::size_t i = 0; i < size; ++i) to[counted[byte(from[i], d)]++] = from[i];
-      std::swap(from, to);
-    }
-    if (from != range) std::copy(from, from + size, range);
-  };
-
-  // The runs of items that tie on a key with more text to come.
-  struct Run {
-    std::size_t first, last;
-  };
   std::vector<Run> runs, next;
   const auto findRuns = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end;) {
-      std::size_t stop = i + 1;
-      while (stop < end && keys[stop] == keys[i]) ++stop;
-      if (stop - i > 1 && (keys[i].low & 0xFF) == more) next.push_back({i, stop});
-      i = stop;
-    }
+    FindRuns(keys.data(), begin, end, more, next);
   };
 
-  sortRange(keys.data(), n);
+  SortKeys(keys.data(), room.data(), n);
   findRuns(0, n);
-  // Where many items are still tied, their next keys are read in item order, in which the
-  // texts lie one after another as loaded, and put in place through where: the position of
-  // each item still tied, or -1. A few tied items are read where they stand, so that a handful
-  // of long equal texts costs their length, not a pass over all items for every piece of it.
-  std::vector<std::ptrdiff_t> where;
+  constexpr std::uint32_t kNotTied = std::numeric_limits<std::uint32_t>::max();
   for (std::size_t depth = kBytes; !next.empty(); depth += kBytes) {
     runs.swap(next);
     next.clear();
     std::size_t tied = 0;
     for (const Run& run : runs) tied += run.last - run.first;
     if (tied < n / 8) {
+      // A few tied items are read where they stand, so that a handful of long equal texts
+      // costs their length, not a pass over all items for every piece of it.
       for (const Run& run : runs)
         for (std::size_t p = run.first; p < run.last; ++p)
-          setKey(keys[p], textOf(keys[p].item), depth);
+          setKey(keys[p], textOf(static_cast<int>(keys[p].item)), depth);
     } else {
-      where.resize(n, -1);
+      // Many tied items: their next keys are read in item order, in which the texts lie one
+      // after another as loaded, and put in place through where (in the room, unused until
+      // the runs are sorted): the position of each item still tied, or kNotTied.
+      std::uint32_t* const where = &room.data()->high;  // 3 per key: n fit
+      InParts(n, [&](std::size_t b, std::size_t e) { std::fill(where + b, where + e, kNotTied); });
       for (const Run& run : runs)
         for (std::size_t p = run.first; p < run.last; ++p)
-          where[static_cast<std::size_t>(keys[p].item - first)] = static_cast<std::ptrdiff_t>(p);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (where[i] < 0) continue;
-        setKey(keys[static_cast<std::size_t>(where[i])], textOf(first + static_cast<int>(i)),
-               depth);
-        where[i] = -1;
+          where[keys[p].item - static_cast<std::uint32_t>(first)] = static_cast<std::uint32_t>(p);
+      InParts(n, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i)
+          if (where[i] != kNotTied)
+            setKey(keys[where[i]], textOf(first + static_cast<int>(i)), depth);
+      });
+    }
+    // Big runs one after another, each on the cores, their runs left for the next round. The
+    // others are shared out among the cores and finished there, one after another: a run's
+    // rows, read once above, are then still in the cache for the rounds that run needs.
+    const int parts = PartsFor(tied, kMinKeysPerPart);
+    const std::size_t big = tied / static_cast<std::size_t>(parts) + 1;
+    std::vector<Run> small;
+    for (const Run& run : runs) {
+      if (run.last - run.first >= big) {
+        SortKeys(keys.data() + run.first, room.data() + run.first, run.last - run.first);
+        findRuns(run.first, run.last);
+      } else {
+        small.push_back(run);
       }
     }
-    for (const Run& run : runs) {
-      sortRange(keys.data() + run.first, run.last - run.first);
-      findRuns(run.first, run.last);
-    }
+    // Part k finishes the small runs that start in its share of the keys.
+    RunOnCores(parts, [&](int k) {
+      const std::size_t from = Begin(n, parts, k), to = Begin(n, parts, k + 1);
+      auto r = std::lower_bound(small.begin(), small.end(), from,
+                                [](const Run& run, std::size_t at) { return run.first < at; });
+      std::vector<Run> local, deeper;
+      for (; r != small.end() && r->first < to; ++r) {
+        local.assign(1, *r);
+        for (std::size_t d = depth;; d += kBytes) {
+          deeper.clear();
+          for (const Run& run : local) {
+            if (d > depth)
+              for (std::size_t p = run.first; p < run.last; ++p)
+                setKey(keys[p], textOf(static_cast<int>(keys[p].item)), d);
+            SortRange(keys.data() + run.first, room.data() + run.first, run.last - run.first);
+            FindRuns(keys.data(), run.first, run.last, more, deeper);
+          }
+          if (deeper.empty()) break;
+          local.swap(deeper);
+        }
+      }
+    });
   }
-
-  std::vector<int> order;
-  order.reserve(n);
-  for (const Key& k : keys) order.push_back(k.item);
-  return order;
+  std::vector<Key>().swap(room);
+  return Items(keys);
 }
 
 }  // namespace core

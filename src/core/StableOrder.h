@@ -4,8 +4,8 @@
 // Items are numbered first to first + count - 1, and the result lists their numbers in order.
 // Equal keys keep the items' order, ascending and descending alike: descending negates every
 // comparison, so that ties stay ties. Each item's text is asked for through textOf(item), which
-// may be called again for the same item; a view it gives need only stay valid until the next
-// call.
+// may be called again for the same item, and from several threads at once (the keys are read and
+// sorted on the cores); a view it gives need only stay valid until that thread's next call.
 #include <vector>
 
 #include "core/TextOf.h"
@@ -13,11 +13,11 @@
 namespace core {
 
 // Text order (CompareStr): bytes as unsigned codes, the shorter text first where one begins
-// the other. Each text is read once for each 15 bytes that decide its place, never compared
+// the other. Each text is read once for each 7 bytes that decide its place, never compared
 // with another as a whole: about n log n work on keys, linear in the bytes read.
 std::vector<int> StableOrderByText(int first, int count, bool descending, const TextOf& textOf);
 
-// Number texts (StrToInt), each converted once, in item order: the first one that is not a
+// Number texts (StrToInt), each converted once: the first one in item order that is not a
 // number text raises its failure before anything is ordered.
 std::vector<int> StableOrderByNumber(int first, int count, bool descending, const TextOf& textOf);
 

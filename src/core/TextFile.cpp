@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -425,6 +426,16 @@ struct TextFile::Impl {
       if (!HashOfFile(lockFd, found.size, found.hash)) Fail(errno);
     }
     return found.hash == expected.hash ? FileChange::None : FileChange::Changed;
+  void WriteBlock(const char* p, std::size_t n) {
+    if (c.outPos + n > kBufferSize) Flush();
+    if (n <= kBufferSize) {
+      if (n > 0) std::memcpy(buffer.get() + c.outPos, p, n);
+      c.outPos += n;
+      return;
+    }
+    // In steps, so that the disk writes one back while the next is handed over.
+    constexpr std::size_t kStep = std::size_t{8} << 20;
+    for (std::size_t at = 0; at < n; at += kStep) WriteAll(p + at, std::min(kStep, n - at));
   }
 
   void OpenForReading() {
@@ -678,6 +689,11 @@ std::string TextFile::ReadLn() {
 void TextFile::WriteLnSlowly(std::string_view text) {
   impl_->Expect(FileMode::Output);
   impl_->WriteLine(text);
+}
+
+void TextFile::WriteBytes(std::string_view bytes) {
+  impl_->Expect(FileMode::Output);
+  impl_->WriteBlock(bytes.data(), bytes.size());
 }
 
 void TextFile::Close() { impl_->CloseFile(); }

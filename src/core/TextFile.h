@@ -122,6 +122,9 @@ class TextFile {
     }
     WriteLnSlowly(text);
   }
+  // Bytes as they are, their lines already ended by CR LF: a big block goes to the file from
+  // where it lies, without a copy.
+  void WriteBytes(std::string_view bytes);
   // Reading: releases the file. Writing: flushes, syncs and replaces the target.
   void Close();
   bool IsOpen() const;

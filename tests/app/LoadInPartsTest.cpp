@@ -92,9 +92,9 @@ TEST(LoadInParts, TheTableWorksAsAnyOtherAfterwards) {
   TForm1 w(nullptr);
   core::testing::SetParts(0);
   ASSERT_EQ(w.Table->RowCount(), 32);
-  // The parts stored their texts in chunks of their own (a line-by-line load of this little
-  // takes one small chunk): the rows did come from the parts.
-  ASSERT_GE(w.Table->Store().ArenaBytes(), std::size_t{2} << 20);
+  // The store keeps the file's bytes as they were read, beside its first small chunk (where a
+  // line-by-line load of this little puts all its texts): the rows did come from the parts.
+  ASSERT_GE(w.Table->Store().ArenaBytes(), std::size_t{64 * 1024} + bytes.size());
   // New texts after the loaded ones, a row changed in place, one deleted, a sort.
   w.Table->SetRowCount(33);
   for (int k = 0; k < 5; ++k) w.Table->SetCells(k, 32, "new " + std::to_string(k));

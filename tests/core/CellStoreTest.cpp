@@ -14,6 +14,7 @@
 #include "common/TestMain.h"
 #include "core/CellStore.h"
 #include "core/FaultInjection.h"
+#include "core/FileSizes.h"
 #include "core/Parallel.h"
 #include "core/TextFile.h"
 
@@ -433,12 +434,21 @@ TEST(CellStore, AppendRowsRefusedLeavesTheStoreAsItWas) {
     EXPECT_EQ(Contents(f.store), f.model);
   }
   {
-    SCOPED_TRACE("an erased row's slot waiting for reuse");
+    SCOPED_TRACE("a line longer than the split's limit");
+    testing::SetFileSizes({.maxLine = 20});
+    Filled f(2);
+    EXPECT_FALSE(AppendInParts(f.store, "rows.txt", 3));
+    testing::SetFileSizes({});
+    EXPECT_EQ(Contents(f.store), f.model);
+  }
+  {
+    // The loaded rows take no slots: an erased row's slot waiting for reuse is no obstacle.
+    SCOPED_TRACE("onto a store with an erased row");
     Filled f(4);
     f.store.EraseRow(2);
     f.model.erase(f.model.begin() + 2);
-    EXPECT_FALSE(AppendInParts(f.store, "rows.txt", 3));
-    EXPECT_EQ(Contents(f.store), f.model);
+    EXPECT_TRUE(AppendInParts(f.store, "rows.txt", 3));
+    EXPECT_EQ(Contents(f.store), AppendedLineByLine(f.model, "rows.txt", 5));
   }
 }
 
@@ -450,24 +460,21 @@ int FailARead(SysCall call) {
   return ++readCalls == failReadAt.load() ? EIO : 0;
 }
 
-// A part's read failing: false, the store as it was (its new chunks given back, the slots the
-// parts had filled empty again for the rows added next), and it takes the same split again once
-// the reads work.
-TEST(CellStore, AppendRowsFailingInAPartLeavesTheStoreAsItWas) {
+// A read failing while the file is split: no split, so AppendRows refuses it and the store is
+// as it was (the caller then reads line by line and meets the failure there); a split made
+// once the reads work appends the rows.
+TEST(CellStore, AppendRowsOfASplitWhoseReadFailedLeavesTheStoreAsItWas) {
   WriteFileBytes("rows.txt", Rentals(3000, 20));
-  TextFile f("rows.txt");
-  const LineSplit split = SplitInParts(f, 3);
-  ASSERT_EQ(split.Parts(), 3);
   Table before = Filled(2).model;
-  before.emplace_back(5);  // a row added after the failure
   const Table expected = AppendedLineByLine(before, "rows.txt", 5);
-  // How many reads the append makes.
+  // How many reads a split makes.
   readCalls = 0;
   failReadAt = 0;
   testing::SetFaultHook(&FailARead);
   {
-    Filled probe(2);
-    ASSERT_TRUE(probe.store.AppendRows(split));
+    TextFile f("rows.txt");
+    const LineSplit split = SplitInParts(f, 3);
+    ASSERT_EQ(split.Parts(), 3);
   }
   const int reads = readCalls.load();
   ASSERT_GE(reads, 3);
@@ -477,18 +484,70 @@ TEST(CellStore, AppendRowsFailingInAPartLeavesTheStoreAsItWas) {
     const std::size_t arena = g.store.ArenaBytes();
     readCalls = 0;
     failReadAt = at;
-    EXPECT_FALSE(g.store.AppendRows(split));
+    TextFile f("rows.txt");
+    const LineSplit failed = SplitInParts(f, 3);
+    EXPECT_EQ(failed.Parts(), 0);
+    EXPECT_FALSE(g.store.AppendRows(failed));
     EXPECT_EQ(Contents(g.store), g.model);
     EXPECT_EQ(g.store.ArenaBytes(), arena);
     EXPECT_EQ(g.store.LiveBytes(), LiveBytes(g.model));
-    g.store.SetRowCount(3);
-    g.store.Set(0, 2, "");  // the short way, which takes an empty cell for one with no text
-    EXPECT_EQ(Contents(g.store), before);
     failReadAt = 0;
+    const LineSplit split = SplitInParts(f, 3);
     ASSERT_TRUE(g.store.AppendRows(split));
     EXPECT_EQ(Contents(g.store), expected);
   }
-  f.Close();
+}
+
+// Rows loaded from a file in the normal form go out of WriteRows as its own bytes, in blocks,
+// wherever they still follow one another; edited, added, moved rows and a short last row
+// (and files with LF alone) line by line: the file written is the normal form of the table.
+TEST(CellStore, WriteRowsWritesTheTableInTheNormalForm) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string lf = Rentals(400, 20);
+  for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  const std::vector<Case> cases = {
+      {"as saved", Rentals(400, 20)},
+      {"a short last row", Rentals(400, 20) + "01.01.2016\r\n7\r\n"},
+      {"no line break at the end", Rentals(400, 20) + "01.01.2016"},
+      {"LF alone", lf},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    WriteFileBytes("rows.txt", k.bytes);
+    for (int change = 0; change < 4; ++change) {
+      SCOPED_TRACE("change " + std::to_string(change));
+      Filled f(2);
+      ASSERT_TRUE(AppendInParts(f.store, "rows.txt", 3));
+      Table model = AppendedLineByLine(f.model, "rows.txt", 5);
+      if (change == 1) {
+        f.store.Set(2, 100, "edited");
+        model[100][2] = "edited";
+      } else if (change == 2) {
+        std::vector<int> order;
+        for (int r = f.store.RowCount() - 1; r >= 1; --r) order.push_back(r);
+        f.store.Permute(1, order);
+        std::reverse(model.begin() + 1, model.end());
+      } else if (change == 3) {
+        f.store.EraseRow(50);
+        model.erase(model.begin() + 50);
+        f.store.SetRowCount(f.store.RowCount() + 1);
+        model.emplace_back(5);
+        f.store.Set(0, f.store.RowCount() - 1, "added");
+        model.back()[0] = "added";
+      }
+      TextFile out("saved.txt");
+      out.Rewrite();
+      f.store.WriteRows(1, out);
+      out.Close();
+      std::string normal;
+      for (std::size_t r = 1; r < model.size(); ++r)
+        for (const std::string& cell : model[r]) normal += cell + "\r\n";
+      EXPECT_EQ(ReadFileBytes("saved.txt"), normal);
+    }
+  }
 }
 
 }  // namespace

@@ -217,11 +217,13 @@ int FailARead(SysCall call) {
   return at == -1 || n == at ? EIO : 0;
 }
 
-TEST(LineSplit, AFailedReadLeavesTheFileUnsplitOrFailsThePartThatMetIt) {
+// The whole file is read while it is split: a failed read anywhere leaves it unsplit, and the
+// line-by-line reading then meets the failure.
+TEST(LineSplit, AFailedReadLeavesTheFileUnsplit) {
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
   WriteFileBytes("lines.txt", bytes);
-  // How many reads a split and a reading of all its parts make.
+  // How many reads a split makes: one at least for each part.
   readCalls = 0;
   failReadAt = 0;
   testing::SetFaultHook(&FailARead);
@@ -229,15 +231,13 @@ TEST(LineSplit, AFailedReadLeavesTheFileUnsplitOrFailsThePartThatMetIt) {
   bool failed;
   ASSERT_TRUE(ReadSplit("lines.txt", 5, 4, cells, failed, false));
   const int reads = readCalls.load();
-  ASSERT_GT(reads, 4);
+  ASSERT_GE(reads, 4);
   for (int at = 1; at <= reads; ++at) {
     SCOPED_TRACE("read " + std::to_string(at) + " fails");
     readCalls = 0;
     failReadAt = at;
     const bool split = ReadSplit("lines.txt", 5, 4, cells, failed, false);
-    // Every read is needed: either the split found out (the file is then read line by line),
-    // or the part that met it did.
-    EXPECT_TRUE(!split || failed);
+    EXPECT_FALSE(split);
   }
   failReadAt = -1;
   EXPECT_FALSE(ReadSplit("lines.txt", 5, 4, cells, failed, false));

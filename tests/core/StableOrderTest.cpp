@@ -10,6 +10,7 @@
 
 #include "core/Convert.h"
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "core/StableOrder.h"
 
 namespace core {
@@ -41,6 +42,7 @@ std::vector<int> Reference(const Texts& texts, bool descending) {
 // Windows-1251 bytes: Ё 168, ё 184, А 192, а 224.
 const std::string kYoCap = "\xA8", kYoSmall = "\xB8", kA = "\xC0", kSmallA = "\xE0";
 const std::string k15(15, 'x');
+const std::string k7(7, 'x');  // the bytes one key holds
 
 // Items' texts and the orders expected of them.
 struct OrderCase {
@@ -107,7 +109,10 @@ TEST(StableOrder, GivesTheStableSortsResultOnRandomTexts) {
                        k15.substr(1),
                        k15,
                        k15 + "x",
-                       k15 + k15 + "Sergeevna"};
+                       k15 + k15 + "Sergeevna",
+                       k7,
+                       k7 + "y",
+                       k7 + k7};
   const auto text = [&] {
     std::string t = stems[below(static_cast<int>(stems.size()))];
     const int extra = below(2) ? below(4) : below(24);
@@ -161,6 +166,45 @@ TEST(StableOrder, TheFirstTextThatIsNoNumberIsNamed) {
     EXPECT_STREQ(failure.what(), "'two' is not a valid integer value");
   }
   EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
+}
+
+// Split over several cores (forced here for small inputs, which keeps the parts small): the same
+// order as on one, in both directions and with many texts tied over several keys; and of the
+// number texts that are no numbers, the first in item order is named, whichever part meets one.
+TEST(StableOrder, InPartsTheSameOrderAndTheSameFailure) {
+  std::mt19937 random(20261225);
+  Texts texts(6000), numbers(6000);
+  for (std::string& t : texts) {
+    t = std::to_string(random() % 60);
+    if (random() % 3 == 0) t = "Ivanova Anna " + t + std::string(random() % 20, 'a');
+  }
+  for (std::string& t : numbers) t = std::to_string(static_cast<int>(random() % 2000) - 1000);
+  std::vector<int> byValue(numbers.size());
+  std::iota(byValue.begin(), byValue.end(), 0);
+  std::stable_sort(byValue.begin(), byValue.end(),
+                   [&](int a, int b) { return StrToInt(numbers[a]) < StrToInt(numbers[b]); });
+  std::vector<int> byValueDown(numbers.size());
+  std::iota(byValueDown.begin(), byValueDown.end(), 0);
+  std::stable_sort(byValueDown.begin(), byValueDown.end(),
+                   [&](int a, int b) { return StrToInt(numbers[a]) > StrToInt(numbers[b]); });
+  Texts bad = numbers;
+  bad[4500] = "later";
+  bad[1700] = "first";
+  for (const int parts : {2, 3, 7, kMaxParts}) {
+    SCOPED_TRACE(std::to_string(parts) + " parts");
+    testing::SetParts(parts);
+    for (const bool descending : {false, true}) {
+      EXPECT_EQ(ByText(texts, descending), Reference(texts, descending));
+      EXPECT_EQ(ByNumber(numbers, descending), descending ? byValueDown : byValue);
+    }
+    try {
+      ByNumber(bad, false);
+      ADD_FAILURE() << "no failure";
+    } catch (const EConvertError& failure) {
+      EXPECT_STREQ(failure.what(), "'first' is not a valid integer value");
+    }
+    testing::SetParts(0);
+  }
 }
 
 }  // namespace

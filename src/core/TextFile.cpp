@@ -426,6 +426,8 @@ struct TextFile::Impl {
       if (!HashOfFile(lockFd, found.size, found.hash)) Fail(errno);
     }
     return found.hash == expected.hash ? FileChange::None : FileChange::Changed;
+  }
+
   void WriteBlock(const char* p, std::size_t n) {
     if (c.outPos + n > kBufferSize) Flush();
     if (n <= kBufferSize) {

@@ -69,6 +69,13 @@ void TStringGrid::SetRow(int row) {
   MoveCurrent(row);
 }
 
+void TStringGrid::SetSpacerRows(int n) {
+  if (n == spacerRows_) return;
+  spacerRows_ = std::max(n, 0);
+  structural_ = true;  // a reader's rows are others now
+  Changed();
+}
+
 TGridRect TStringGrid::Selection() const { return {0, selTop_, ColCount() - 1, selBottom_}; }
 
 std::vector<std::string> TStringGrid::Rows(int row) const {
@@ -360,8 +367,8 @@ void TStringGrid::TellChanges(bool structural, bool cells) {
   toldRows_ = RowCount();
   if (!AssistiveTechnologyListens() || (!structural && !cells && told == RowCount())) return;
   using Change = QAccessibleTableModelChangeEvent;
-  const int rows = RowCount() - FixedRows();
-  const int toldRows = told - FixedRows();
+  const int rows = std::max(RowCount() - FirstDataRow(), 0);
+  const int toldRows = std::max(told - FirstDataRow(), 0);
   GridAccessible* table = AccessibleTable(this);
   if (table == nullptr) return;
   auto tell = [this, table](Change::ModelChangeType type, int first, int last) {

@@ -5,17 +5,37 @@
 //   shown modally; Qt would report a plain widget ("filler");
 // - the string grid is a table (GridAccessible.h); Qt would see a scroll area;
 // - a spin edit's value is the number it shows (Value()), its value text and its text the text
-//   it shows; Qt would read the layout's "value" property, which never changes.
+//   it shows; Qt would read the layout's "value" property, which never changes;
+// - the date and time picker is a date and time editor (a spin button whose value is the date
+//   and time and whose text is the whole text shown); Qt would see a plain text field.
+// A field's text reads as one piece: one run of attributes, the whole text for a word or line.
 // Every other control keeps Qt's own interface.
 #include <functional>
 
 class QAccessibleEvent;
+class QString;
+class QWidget;
 
 namespace ui {
 
 // Installs the factory of these interfaces; the constructors of the widgets concerned call it,
 // and every call after the first costs a test of a flag.
 void InstallAccessibility();
+
+class TForm;
+
+// Gives every input control of a form the name a screen reader announces: the text of the
+// label that names it in the layout (the label's buddy, else the nearest label on its row to
+// its left, else the nearest label just above it; that label becomes its buddy), else the
+// caption of the command button on its row to its left, else the form's caption. Buttons,
+// check boxes and labels are named by their own text already; a name the layout sets stays.
+// The form calls it once its layout is read.
+void NameControls(TForm* form);
+
+// Tells a screen reader a text that changed away from the focus (a result a label shows):
+// the reader hears it at once, as it hears a desktop notification, named by the text. The
+// window of control holds the notice.
+void TellReaders(QWidget* control, const QString& text);
 
 // Whether an assistive technology listens (QAccessible::isActive(): the desktop's bridge is up
 // and enabled), or a test does: only then do the layer's widgets make accessibility events.

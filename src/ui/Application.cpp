@@ -172,25 +172,51 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr failure) 
     if (OnException)
       OnException(sender, message);
     else
-      ShowException(message);
+      ShowException(sender, message);
   } catch (...) {
     // A failing report must not take the program down; there is nothing left to tell.
   }
 }
 
-void TApplication::ShowException(std::string_view message) {
+namespace {
+
+// The window an error box belongs to: the window of the control whose handler failed, when
+// it is up, else the nearest owner of that window that is up (a dialog's show handler runs
+// before the dialog shows: its box comes from the window that opens it); else the window the
+// user is in; none at start-up, before any window is shown.
+QWidget* ErrorBoxParent(TObject* sender) {
+  for (QWidget* w = dynamic_cast<QWidget*>(sender); w != nullptr; w = w->parentWidget()) {
+    w = w->window();
+    if (w->isVisible()) return w;
+  }
+  if (QWidget* active = QApplication::activeWindow(); active != nullptr && active->isVisible())
+    return active;
+  return nullptr;
+}
+
+}  // namespace
+
+void TApplication::ShowException(std::string_view message) { ShowException(nullptr, message); }
+
+void TApplication::ShowException(TObject* sender, std::string_view message) {
   QPointer<QWidget> active = QApplication::activeWindow();
   QPointer<QWidget> focused = QApplication::focusWidget();
-  QMessageBox box(QMessageBox::Critical, ToQt(Title()), ToQt(ErrorBoxText(message)),
-                  QMessageBox::Ok);
+  QWidget* parent = ErrorBoxParent(sender);
+  // The box is a child of its window, so that the window system keeps it over that window (a
+  // transient window on X11, xdg_toplevel.set_parent on Wayland). It lives on the heap: a
+  // child on the stack would be deleted twice should its window go first.
+  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Critical, ToQt(Title()),
+                                              ToQt(ErrorBoxText(message)), QMessageBox::Ok, parent);
   // The windows' face, whatever the desktop's default: where only the fonts the package
   // depends on are installed, fontconfig's "sans-serif" can be a monospaced face. The size
-  // stays the desktop's.
-  QFont face = box.font();
+  // stays the desktop's, not the font of the window the box belongs to.
+  QFont face = QApplication::font("QMessageBox");
   face.setFamilies(DesignFont("MS Sans Serif", 0).families());
-  box.setFont(face);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
+  face.setResolveMask(QFont::AllPropertiesResolved);
+  box->setFont(face);
+  box->setWindowModality(Qt::ApplicationModal);
+  box->exec();
+  delete box;
   if (active) {
     active->activateWindow();
     if (focused && focused->window() == active) focused->setFocus(Qt::OtherFocusReason);

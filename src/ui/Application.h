@@ -116,8 +116,10 @@ class TApplication : public TObject {
   void HandleException(TObject* sender, std::exception_ptr failure) noexcept;
   // The error box: the standard message box with the error icon and one OK button, caption the
   // title, in the windows' face, application-modal; the window that was active gets the focus
-  // back afterwards.
+  // back afterwards. Its parent is the window it comes from (the active window, else the
+  // sender's when shown), which the window system then keeps it over.
   void ShowException(std::string_view message);
+  void ShowException(TObject* sender, std::string_view message);
 
   // Replaces the error box when set: it receives the failure's message as raised (bytes in the
   // code page); ErrorBoxText gives the text the box would show.

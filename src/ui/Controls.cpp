@@ -3,10 +3,12 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QDynamicPropertyChangeEvent>
+#include <QKeyEvent>
 #include <QValidator>
 #include <QWheelEvent>
 
 #include "core/CodePage.h"
+#include "ui/Accessibility.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/QtText.h"
@@ -48,6 +50,36 @@ void TButton::SetCancel(bool cancel) { setProperty("cancel", cancel); }
 
 void TButton::Click() {
   if (isEnabled()) Pressed();
+}
+
+namespace {
+
+// Enter or the keypad's Enter with no other modifier.
+bool IsEnter(const QKeyEvent* e) {
+  return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+         (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Hands Enter on to handle as the Space key a button takes; false for any other key.
+template <class Handler>
+bool EnterAsSpace(QKeyEvent* e, Handler handle) {
+  if (!IsEnter(e)) return false;
+  QKeyEvent space(e->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), e->isAutoRepeat());
+  handle(&space);
+  e->setAccepted(space.isAccepted());
+  return true;
+}
+
+}  // namespace
+
+void TButton::keyPressEvent(QKeyEvent* e) {
+  if (!EnterAsSpace(e, [this](QKeyEvent* space) { QPushButton::keyPressEvent(space); }))
+    QPushButton::keyPressEvent(e);
+}
+
+void TButton::keyReleaseEvent(QKeyEvent* e) {
+  if (!EnterAsSpace(e, [this](QKeyEvent* space) { QPushButton::keyReleaseEvent(space); }))
+    QPushButton::keyReleaseEvent(e);
 }
 
 void TButton::Pressed() {
@@ -287,6 +319,9 @@ std::string TLabel::Caption() const { return FromQt(text()); }
 
 void TLabel::SetCaption(std::string_view caption) {
   setText(ToQt(caption));
+  // A caption set while the user works in the window (a result) is told to a screen reader,
+  // which would pass over a label that changes away from the focus.
+  if (isVisible() && window()->isActiveWindow()) TellReaders(this, text());
   const QVariant autoSize = property("autoSize");
   if (!autoSize.isValid() || autoSize.toBool()) adjustSize();
 }

@@ -19,7 +19,9 @@ namespace ui {
 // Push button. Layout settings: modalResult (int) and cancel (bool) as dynamic properties.
 // A click, by the user or by Click(), first sets the button's modal result on its form (when
 // not mrNone), then runs OnClick in the guard; a modal form closes when that returns. The
-// button is never a default button: Enter does not press it.
+// button is never a default button, so Enter pressed elsewhere in its form does not press it;
+// Enter and the keypad's Enter on the button itself press it as Space does (down while the
+// key is held, pressed when it is let go).
 class TButton : public QPushButton, public TObject {
   Q_OBJECT
 
@@ -38,6 +40,10 @@ class TButton : public QPushButton, public TObject {
   void Click();
 
   TNotifyEvent OnClick;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   void Pressed();
@@ -140,6 +146,7 @@ class TEdit : public QLineEdit, public TObject {
 };
 
 // Label. Sizes itself to its text unless the layout sets the dynamic property autoSize false.
+// A caption set while its window is the active one is told to a screen reader (TellReaders).
 class TLabel : public QLabel, public TObject {
   Q_OBJECT
 

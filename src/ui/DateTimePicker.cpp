@@ -1,5 +1,6 @@
 #include "ui/DateTimePicker.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -19,6 +20,7 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "ui/Accessibility.h"
 
 namespace ui {
 
@@ -44,6 +46,38 @@ QIcon DropArrow(QWidget* control) {
   return QIcon(pixmap);
 }
 
+// Whether a key is a modifier or a layout switch pressed on its own.
+bool IsModifierAlone(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Codeinput:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a typed character ends a field: the separators of dates and times and a blank, as
+// the main keyboard and the keypad give them in any layout, and the letters that the Russian
+// layout puts on the keys where the Latin one has '.', ',' and ';' / ':' (so a clerk who types
+// the time's colon with the Russian layout on gets "Ж").
+bool IsSeparator(QChar ch) {
+  static const QString separators = QStringLiteral(".:/-,; ") + QChar(0x00A0) +
+                                    QStringLiteral("\u044E\u042E\u0431\u0411\u0436\u0416");
+  return separators.contains(ch);
+}
+
 // The year that one or two typed digits stand for: 00..29 as 2000..2029, 30..99 as 1930..1999.
 int WindowedYear(int n) { return n < 30 ? 2000 + n : 1900 + n; }
 
@@ -56,7 +90,9 @@ core::TDateTime TDateTimePicker::MaxDate() {
 }
 
 TDateTimePicker::TDateTimePicker(QWidget* parent) : QLineEdit(parent), value_(core::Date()) {
+  InstallAccessibility();
   if (value_ < MinDate()) value_ = MinDate();
+  told_ = value_;
   setContextMenuPolicy(Qt::NoContextMenu);
   setDragEnabled(false);
   setAcceptDrops(false);
@@ -124,6 +160,14 @@ void TDateTimePicker::Redisplay() {
   if (field_ == 0 && !typed_.isEmpty()) text.replace(0, 4, typed_.rightJustified(4, '0'));
   if (text != this->text()) setText(text);
   SelectField();
+  // Every change of value is told, once the text shows it: a reader reads the text out.
+  if (value_ != told_) {
+    told_ = value_;
+    if (AssistiveTechnologyListens()) {
+      QAccessibleValueChangeEvent changed(this, static_cast<double>(value_.Ms) / core::MsPerDay);
+      TellAssistiveTechnology(&changed);
+    }
+  }
 }
 
 void TDateTimePicker::SelectField() {
@@ -284,6 +328,12 @@ bool TDateTimePicker::event(QEvent* e) {
 void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
   const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
   const int key = e->key();
+  // A modifier pressed alone (the Shift that ':' needs, a layout switch) is no key of its own:
+  // it keeps what the key before left.
+  if (IsModifierAlone(key)) {
+    e->accept();
+    return;
+  }
   // A separator typed right after the digits moved on to the next field is already done.
   const bool advanced = std::exchange(advanced_, false);
   if (key == Qt::Key_F4 ||
@@ -338,7 +388,7 @@ void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
       TypeDigit(ch.unicode() - '0');
       return;
     }
-    if (QStringLiteral(".:/-, ").contains(ch)) {
+    if (IsSeparator(ch)) {
       if (!advanced) GoToField(field_ + 1);
       return;
     }

@@ -14,8 +14,11 @@
 //
 // Editing. One field at a time is current (highlighted); a click picks the field under the
 // mouse, Left and Right move to the neighbouring field, Home and End to the first and last, and
-// a separator key ('.', ':', '/', '-', ',' or a blank) to the next one (a separator right
-// after digits that already moved on is taken as done). Only the field the user changes
+// a separator to the next one: '.', ':', '/', '-', ',', ';' or a blank, from the main keyboard
+// or the keypad, with or without Shift, and the Russian layout's letters on the keys of '.',
+// ',' and ';' (ю, б, ж, capital or not). A separator right after digits that already moved on
+// is taken as done, so it never skips the field they moved to; a modifier pressed alone
+// (Shift for ':') changes nothing in between. Only the field the user changes
 // changes: the other fields and the milliseconds keep their values, so a value that is placed
 // into the picker and left alone comes back unchanged.
 // - Up and Down step the current field by one, round within its range and without carrying
@@ -40,6 +43,9 @@
 //   and keeps the time of day, milliseconds included; Esc or a click elsewhere closes it with
 //   the value unchanged.
 // Enter and Esc otherwise go on to the window (Esc presses its cancel button).
+//
+// For a screen reader the picker is a date and time editor (a spin button) whose text is the
+// whole text shown, and every change of its value is told (Accessibility.h).
 #include <QLineEdit>
 #include <QString>
 
@@ -101,6 +107,7 @@ class TDateTimePicker : public QLineEdit, public TObject {
   void PickDate(int year, int month, int day);
 
   core::TDateTime value_;
+  core::TDateTime told_;  // the value an assistive technology was last told of
   int field_ = 0;
   QString typed_;          // digits typed into the current field and not yet finished
   bool advanced_ = false;  // the last key's digits moved on to the next field

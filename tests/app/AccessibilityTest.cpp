@@ -406,6 +406,147 @@ TEST_F(AccessibleMainWindow, EveryControlOfTheEditorTellsItsState) {
   EXPECT_EQ(Heard().empty(), false);  // the spin edits told their changes of value
 }
 
+// The accessibility events the layer tells while it lives, as the desktop's bridge would
+// receive them: what each carries, and what its object's interfaces read when it is told.
+class EveryEvent {
+ public:
+  struct Told {
+    QAccessible::Event type;
+    QObject* object;
+    std::string carried;   // a change of value: the value
+    std::string text;      // the object's whole text when the event was told
+    int runStart, runEnd;  // the run of attributes at the text's first character
+  };
+  EveryEvent() { ui::testing::ListenToAccessibility(&Take); }
+  ~EveryEvent() {
+    ui::testing::ListenToAccessibility(nullptr);
+    Events().clear();
+  }
+  EveryEvent(const EveryEvent&) = delete;
+  EveryEvent& operator=(const EveryEvent&) = delete;
+
+  // The events of object and its field, since the last call.
+  std::vector<Told> Of(QObject* object) {
+    std::vector<Told> of;
+    for (const Told& t : Events())
+      if (t.object == object || (t.object != nullptr && t.object->parent() == object))
+        of.push_back(t);
+    Events().clear();
+    return of;
+  }
+
+ private:
+  static std::vector<Told>& Events() {
+    static std::vector<Told> events;
+    return events;
+  }
+  static void Take(QAccessibleEvent* event) {
+    Told told{event->type(), event->object(), {}, {}, -1, -1};
+    if (event->type() == QAccessible::ValueChanged)
+      told.carried =
+          static_cast<QAccessibleValueChangeEvent*>(event)->value().toString().toStdString();
+    if (QAccessibleInterface* a = event->accessibleInterface())
+      if (QAccessibleTextInterface* text = a->textInterface()) {
+        told.text = text->text(0, text->characterCount()).toStdString();
+        text->attributes(0, &told.runStart, &told.runEnd);
+      }
+    Events().push_back(told);
+  }
+};
+
+// The picker reads as a date and time editor: a spin button whose value is the date and time
+// and whose text is the whole text shown, on focus and after every change, each change told.
+TEST_F(AccessibleMainWindow, ThePickerIsADateAndTimeEditorThatTellsEveryChange) {
+  struct Step {
+    Qt::Key key;
+    const char* shown;
+  } steps[] = {{Qt::Key_Up, "2016.06.19 03:44:26"},
+               {Qt::Key_Right, "2016.06.19 03:44:26"},
+               {Qt::Key_Down, "2016.05.19 03:44:26"},
+               {Qt::Key_3, "2016.03.19 03:44:26"},
+               {Qt::Key_2, "2016.03.02 03:44:26"}};
+  QAccessible::Role role = QAccessible::NoRole;
+  std::string text, line, valueText;
+  int runStart = -1, runEnd = -1;
+  bool hasValue = false;
+  std::vector<std::string> shown, valuesTold, textsWhenTold;
+  double valueAfter = 0, valueOfTheLastChange = -1;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* editor = dynamic_cast<TAddRowDialog*>(f);
+    editor->Picker->setFocus(Qt::TabFocusReason);
+    QAccessibleInterface* picker = Of(editor->Picker);
+    role = picker->role();
+    hasValue = picker->valueInterface() != nullptr;
+    QAccessibleTextInterface* t = picker->textInterface();
+    text = t->text(0, t->characterCount()).toStdString();
+    int start = 0, end = 0;
+    line = t->textAtOffset(12, QAccessible::LineBoundary, &start, &end).toStdString();
+    t->attributes(12, &runStart, &runEnd);
+    valueText = picker->text(QAccessible::Value).toStdString();
+    EveryEvent events;
+    for (const Step& s : steps) {
+      QTest::keyClick(editor->Picker, s.key);
+      shown.push_back(editor->Picker->text().toStdString());
+      for (const EveryEvent::Told& told : events.Of(editor->Picker))
+        if (told.type == QAccessible::ValueChanged) {
+          valuesTold.push_back(told.carried);
+          textsWhenTold.push_back(told.text);
+          valueOfTheLastChange = std::stod(told.carried);
+        }
+    }
+    valueAfter = picker->valueInterface()->currentValue().toDouble();
+    f->Close();
+  });
+  window_->BtnAdd->Click();
+  EXPECT_EQ(role, QAccessible::SpinBox);
+  EXPECT_TRUE(hasValue);
+  EXPECT_EQ(text, "2015.06.19 03:44:26");
+  EXPECT_EQ(line, text);
+  EXPECT_EQ(valueText, text);
+  EXPECT_EQ(runStart, 0);
+  EXPECT_EQ(runEnd, 19);
+  std::vector<std::string> expected;
+  for (const Step& s : steps) expected.push_back(s.shown);
+  EXPECT_EQ(shown, expected);
+  // Every change of value told, once each, with the text it shows (moving between the fields
+  // changes nothing and tells nothing).
+  EXPECT_EQ(textsWhenTold,
+            (std::vector<std::string>{"2016.06.19 03:44:26", "2016.05.19 03:44:26",
+                                      "2016.03.19 03:44:26", "2016.03.02 03:44:26"}));
+  EXPECT_EQ(valuesTold.size(), 4u);
+  EXPECT_EQ(valueOfTheLastChange, valueAfter);
+}
+
+// Stepping a spin edit tells the value after the step, never the one before nor a part of it:
+// "Цена часа" stepped up from 10 to 11 right after "Продолжительность" was, so that the value
+// is the one the other field had.
+TEST_F(AccessibleMainWindow, EachSpinEditTellsTheValueAfterTheChangeWhole) {
+  struct Heard {
+    std::string carried, text;
+    int runStart, runEnd;
+    bool operator==(const Heard&) const = default;
+  };
+  std::vector<Heard> values;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* editor = dynamic_cast<TAddRowDialog*>(f);
+    EveryEvent events;
+    for (ui::TSpinEdit* spin : {editor->SpinDur, editor->SpinPrice}) {
+      spin->setFocus(Qt::TabFocusReason);
+      events.Of(spin);
+      QTest::keyClick(spin, Qt::Key_Up);
+      for (const EveryEvent::Told& told : events.Of(spin)) {
+        if (told.type == QAccessible::ValueChanged)
+          values.push_back({told.carried, told.text, told.runStart, told.runEnd});
+      }
+    }
+    f->Close();
+  });
+  window_->BtnAdd->Click();
+  const Heard eleven{"11", "11", 0, 2};
+  ASSERT_FALSE(values.empty());
+  for (const Heard& h : values) EXPECT_EQ(h, eleven) << h.carried << " / " << h.text;
+}
+
 TEST_F(AccessibleMainWindow, TheSortListTellsItsChoiceAndTheCheckBoxItsState) {
   QAccessibleInterface* box = Of(window_->ChkSort);
   EXPECT_TRUE(box->state().checkable);

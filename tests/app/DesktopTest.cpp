@@ -104,7 +104,8 @@ TEST(AccessibleNames, EveryControlIsAnnouncedByItsCaptionOrItsLabel) {
       {w.average->CmbTime, "Показать сводки", false},
       {w.main->Table, "Прокат спортивного инвентаря", false},
       {w.types->ListTypes, "Типы инвентаря", false},
-      {w.types->EditType, "Типы инвентаря", false},
+      // By the name its layout gives it: what is typed there is a type's name.
+      {w.types->EditType, "Название типа", false},
   };
   for (const Case& c : cases) {
     const std::string control = c.control->objectName().toStdString();

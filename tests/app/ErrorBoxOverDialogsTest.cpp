@@ -1,5 +1,5 @@
 // The real error box over a modal dialog: raised by a button that carries a modal result, it
-// waits over the dialog, and the dialog closes only once the box is answered.
+// waits over the dialog, a child of it, and the dialog closes only once the box is answered.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,7 +29,7 @@ TEST(ErrorBoxOverDialogs, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenC
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
   TTypeDialog* dialog = nullptr;
-  bool boxSeen = false, dialogUpUnderTheBox = false;
+  bool boxSeen = false, dialogUpUnderTheBox = false, boxOfTheDialog = false;
   std::string text, caption;
   ui::testing::OnNextModal([&](ui::TForm* f) {
     dialog = dynamic_cast<TTypeDialog*>(f);
@@ -43,6 +43,7 @@ TEST(ErrorBoxOverDialogs, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenC
       text = box->text().toStdString();
       caption = box->windowTitle().toStdString();
       dialogUpUnderTheBox = dialog->isVisible() && dialog->Modal();
+      boxOfTheDialog = box->parentWidget() == dialog;
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
@@ -56,6 +57,7 @@ TEST(ErrorBoxOverDialogs, AFailedSaveInTheTypeDialogWaitsOverTheDialogWhichThenC
   EXPECT_EQ(text, "I/O error 112.");
   EXPECT_EQ(caption, "prokat");
   EXPECT_TRUE(dialogUpUnderTheBox);
+  EXPECT_TRUE(boxOfTheDialog);
   ASSERT_NE(dialog, nullptr);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->ModalResult(), ui::mrOk);
@@ -74,12 +76,13 @@ TEST(ErrorBoxOverDialogs, TheEditorsShowHandlerBoxComesFirstThenTheEditorWithThe
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
   std::string text;
-  bool editorHiddenUnderTheBox = false;
+  bool editorHiddenUnderTheBox = false, boxOfTheMainWindow = false;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     text = box->text().toStdString();
     editorHiddenUnderTheBox = AddRowDialog != nullptr && !AddRowDialog->isVisible();
+    boxOfTheMainWindow = box->parentWidget() == &window;
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
   });
   bool active = false;
@@ -94,6 +97,7 @@ TEST(ErrorBoxOverDialogs, TheEditorsShowHandlerBoxComesFirstThenTheEditorWithThe
 
   EXPECT_EQ(text, "File not found.");
   EXPECT_TRUE(editorHiddenUnderTheBox);
+  EXPECT_TRUE(boxOfTheMainWindow);  // the window the editor is opened from
   ASSERT_NE(AddRowDialog, nullptr);
   EXPECT_TRUE(active);
   EXPECT_EQ(focus, AddRowDialog->Picker);

@@ -23,6 +23,7 @@
 #include "common/TestMain.h"
 #include "core/FormatSettings.h"
 #include "ui/Controls.h"
+#include "ui/DateTimePicker.h"
 #include "ui/UiTestForm.h"
 
 namespace {
@@ -232,9 +233,9 @@ TEST_F(RecordEditor, CancellingTheAddByTheButtonEscOrTheCloseBoxAddsNothing) {
 TEST_F(RecordEditor, EnterConfirmsNothing) {
   Open({}, "Лыжи\r\n");
   Add([](TAddRowDialog* d) {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{d->Picker, d->SpinDur, d->SpinPrice, d->CmbType,
-                                         d->EditName, d->BtnOK, d->BtnCancel}) {
+    // On the buttons Enter presses them (EnterOnEachButtonPressesIt).
+    for (QWidget* w : std::initializer_list<QWidget*>{d->Picker, d->SpinDur, d->SpinPrice,
+                                                      d->CmbType, d->EditName}) {
       w->setFocus(Qt::TabFocusReason);
       QTest::keyClick(w, Qt::Key_Return);
       QTest::keyClick(w, Qt::Key_Enter);
@@ -243,6 +244,117 @@ TEST_F(RecordEditor, EnterConfirmsNothing) {
   });
   EXPECT_TRUE(leftOpen);
   EXPECT_EQ(window->Table->RowCount(), 2);
+}
+
+// Enter and the keypad's Enter on a focused button press it: the main window's command opens
+// the editor, whose "Добавить" adds the rental and whose "Отмена" cancels.
+TEST_F(RecordEditor, EnterOnEachButtonPressesIt) {
+  struct Case {
+    const char* how;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool confirm;  // "Добавить", else "Отмена"
+    int rentals;   // after
+  } cases[] = {
+      {"Enter on Добавить", Qt::Key_Return, Qt::NoModifier, true, 2},
+      {"keypad Enter on Добавить", Qt::Key_Enter, Qt::KeypadModifier, true, 3},
+      {"Enter on Отмена", Qt::Key_Return, Qt::NoModifier, false, 3},
+      {"keypad Enter on Отмена", Qt::Key_Enter, Qt::KeypadModifier, false, 3},
+  };
+  Open({kRentalA}, "Лыжи\r\n");
+  for (const Case& c : cases) {
+    editorWasUp = false;
+    int result = ui::mrNone;
+    ui::testing::OnNextModal([&](ui::TForm* f) {
+      auto* d = dynamic_cast<TAddRowDialog*>(f);
+      ASSERT_NE(d, nullptr);
+      editorWasUp = true;
+      ui::TButton* button = c.confirm ? d->BtnOK : d->BtnCancel;
+      button->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(button, c.key, c.modifiers);
+      result = d->ModalResult();
+      if (result == ui::mrNone) d->close();
+    });
+    window->BtnAdd->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->BtnAdd, c.key, c.modifiers);
+    EXPECT_TRUE(editorWasUp) << c.how;
+    EXPECT_EQ(result, c.confirm ? ui::mrOk : ui::mrCancel) << c.how;
+    EXPECT_EQ(static_cast<int>(Rentals().size()), c.rentals) << c.how;
+  }
+}
+
+// Types text into the picker key by key as a keyboard gives it: Shift held around ':' and the
+// capitals, the keypad's digits and separators with keypad set, '\b' as Backspace.
+void TypeIntoPicker(ui::TDateTimePicker* picker, const char* utf8, bool keypad) {
+  for (QChar ch : QString::fromUtf8(utf8)) {
+    if (ch == '\b') {
+      QTest::keyClick(picker, Qt::Key_Backspace);
+      continue;
+    }
+    const bool shift = ch == ':' || ch != ch.toLower();
+    const Qt::Key key = Qt::Key(ch.toUpper().unicode());
+    Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    if (keypad && !ch.isSpace()) modifiers |= Qt::KeypadModifier;
+    if (shift) QTest::sendKeyEvent(QTest::Press, picker, Qt::Key_Shift, QString(), {});
+    QTest::sendKeyEvent(QTest::Press, picker, key, QString(ch), modifiers);
+    QTest::sendKeyEvent(QTest::Release, picker, key, QString(ch), modifiers);
+    if (shift)
+      QTest::sendKeyEvent(QTest::Release, picker, Qt::Key_Shift, QString(), Qt::ShiftModifier);
+  }
+}
+
+// A date and time typed into the new editor's picker, digits and separators as they come: the
+// picker shows it and "Добавить" saves it. A separator ends the field being typed and moves on,
+// but never past a field that the digits before already moved on to. The new editor holds
+// 2015-06-19 15:44:26, and the hour typed keeps the afternoon (10 is 22 hours).
+TEST_F(RecordEditor, ADateAndTimeTypedWithItsSeparatorsIsShownAndSaved) {
+  struct Case {
+    const char* how;
+    int field;  // the field typing starts in: Home, then Right as often
+    const char* typed;
+    bool keypad;
+    const char* shown;
+    const char* saved;
+  } cases[] = {
+      {"colons after Home", 0, "2026.12.21 10:15:00", false, "2026.12.21 10:15:00",
+       "21.12.2026 22:15:00"},
+      {"colons from the hour", 3, "11:22:33", false, "2015.06.19 11:22:33", "19.06.2015 23:22:33"},
+      {"points as the time separator", 0, "2026.12.21 10.15.00", false, "2026.12.21 10:15:00",
+       "21.12.2026 22:15:00"},
+      {"digits alone", 0, "20261221101500", false, "2026.12.21 10:15:00", "21.12.2026 22:15:00"},
+      {"slashes, dashes and commas", 0, "2026/12-21,10-15/00", false, "2026.12.21 10:15:00",
+       "21.12.2026 22:15:00"},
+      {"the keypad", 0, "2026.12.21 10/15-00", true, "2026.12.21 10:15:00", "21.12.2026 22:15:00"},
+      {"the Russian layout's keys of '.' and ':'", 0, "2026ю12ю21 10Ж15Ж00", false,
+       "2026.12.21 10:15:00", "21.12.2026 22:15:00"},
+      {"a one-digit month ended by its separator", 1, "3.4", false, "2015.03.04 03:44:26",
+       "04.03.2015 15:44:26"},
+      {"a month of one that a second digit could follow", 1, "1.4", false, "2015.01.04 03:44:26",
+       "04.01.2015 15:44:26"},
+      {"a separator on its own moves on", 0, "..7", false, "2015.06.07 03:44:26",
+       "07.06.2015 15:44:26"},
+      {"Backspace in the minute", 4, "1\b30", false, "2015.06.19 03:30:26", "19.06.2015 15:30:26"},
+      {"Backspace in the year", 0, "20\b1999", false, "1999.06.19 03:44:26", "19.06.1999 15:44:26"},
+      {"typing past the seconds", 3, "11:22:33:44", false, "2015.06.19 11:22:44",
+       "19.06.2015 23:22:44"},
+      {"digits past the seconds", 5, "1234", false, "2015.06.19 03:44:34", "19.06.2015 15:44:34"},
+  };
+  Open({}, "Лыжи\r\n");
+  for (const Case& c : cases) {
+    std::string shown;
+    Add([&](TAddRowDialog* d) {
+      d->Picker->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(d->Picker, Qt::Key_Home);
+      for (int k = 0; k < c.field; ++k) QTest::keyClick(d->Picker, Qt::Key_Right);
+      TypeIntoPicker(d->Picker, c.typed, c.keypad);
+      shown = d->Picker->text().toStdString();
+      d->BtnOK->setFocus(Qt::TabFocusReason);  // leaving finishes a year still being typed
+      QTest::keyClick(d->BtnOK, Qt::Key_Space);
+    });
+    EXPECT_EQ(shown, c.shown) << c.how;
+    ASSERT_FALSE(Rentals().empty()) << c.how;
+    EXPECT_EQ(Rentals().back()[0], c.saved) << c.how;
+  }
 }
 
 // Each case: the row edited, the type list, and the row after confirming without a touch.

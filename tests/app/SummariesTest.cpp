@@ -2,6 +2,8 @@
 // read at creation, the period start, the average shown and the failures of the scan.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFontInfo>
 #include <QPointer>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "core/DateUtils.h"
 #include "core/FormatSettings.h"
 #include "core/Parallel.h"
+#include "ui/Accessibility.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 
@@ -86,6 +89,14 @@ class Summaries : public ::testing::Test {
       table->SetCells(3, r, rentals[i].type);
       table->SetCells(4, r, Ansi(u"Иванов Иван Иванович"));
     }
+  }
+
+  // Today 17 June 2015, a Wednesday, and two rentals of skates this month, none this week:
+  // 10 and 20 hours, an average of 15.
+  void TwoSkateRentalsEarlyInJune() {
+    core::testing::SetToday(2015, 6, 17);
+    SetRentals({{Stamp(Day{2015, 6, 2}, 10), "10", Ansi(u"Коньки")},
+                {Stamp(Day{2015, 6, 3}), "20", Ansi(u"Коньки")}});
   }
 
   // Presses the main window's button; act runs once the dialog is up, then the dialog is closed
@@ -228,6 +239,65 @@ TEST_F(Summaries, TheInstanceMadeAtStartUpReadsTheTypeListToo) {
   TAverageDialog withTypes(nullptr);
   EXPECT_EQ(withTypes.CmbType->Items().Count(), 1);
   EXPECT_EQ(withTypes.CmbType->ItemIndex(), -1);
+}
+
+// Enter and the keypad's Enter press "Показать сводки" in the main window (the dialog opens)
+// and in the dialog (the summary is shown), as Space does.
+TEST_F(Summaries, EnterOnEitherButtonPressesIt) {
+  TwoSkateRentalsEarlyInJune();
+  struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const Key& k : keys) {
+    std::string result = "(no dialog)";
+    ui::testing::OnNextModal([&](ui::TForm* f) {
+      auto* d = dynamic_cast<TAverageDialog*>(f);
+      ASSERT_NE(d, nullptr);
+      Choose(d->CmbTime, 1);
+      ChooseType(d, Ansi(u"Коньки"));
+      d->BtnShow->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(d->BtnShow, k.key, k.modifiers);
+      result = d->LbResult->Caption();
+      f->close();
+    });
+    form->BtnAverage->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->BtnAverage, k.key, k.modifiers);
+    EXPECT_EQ(result, "15") << k.key;
+  }
+}
+
+// Each result shown while the user works in the dialog is told to a screen reader at once, as
+// a notice of the dialog (a reader passes over a label that changes away from the focus).
+TEST_F(Summaries, EachResultIsToldToAScreenReader) {
+  TwoSkateRentalsEarlyInJune();
+  struct Notice {
+    QAccessible::Role role;
+    std::string text;
+    bool ofTheDialog;
+    bool operator==(const Notice&) const = default;
+  };
+  std::vector<Notice> told;
+  TAverageDialog* dialog = nullptr;
+  ui::testing::ListenToAccessibility([&](QAccessibleEvent* event) {
+    if (event->type() != QAccessible::ObjectShow) return;
+    QAccessibleInterface* notice = event->accessibleInterface();
+    ASSERT_NE(notice, nullptr);
+    told.push_back({notice->role(), notice->text(QAccessible::Name).toStdString(),
+                    notice->parent() == QAccessible::queryAccessibleInterface(dialog)});
+  });
+  Open([&](TAverageDialog* d) {
+    dialog = d;
+    ASSERT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }));
+    ChooseType(d, Ansi(u"Коньки"));
+    QTest::mouseClick(d->BtnShow, Qt::LeftButton);  // the week: nothing of it yet
+    Choose(d->CmbTime, 1);
+    d->BtnShow->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->BtnShow, Qt::Key_Space);
+  });
+  ui::testing::ListenToAccessibility(nullptr);
+  EXPECT_EQ(told, (std::vector<Notice>{{QAccessible::Notification, "0", true},
+                                       {QAccessible::Notification, "15", true}}));
 }
 
 TEST_F(Summaries, EveryOpeningIsAFreshDialogOnTheTableWithTheTypesOfThatMoment) {

@@ -623,6 +623,37 @@ TEST_F(TypesCommand, EachPressOpensAFreshDialogThatReadsWhatTheLastOneSaved) {
   EXPECT_EQ(ui::testing::PendingModalHooks(), 0);
 }
 
+// The whole dialog from the keyboard: Enter on "Типы инвентаря" opens it, Enter on "Добавить
+// тип" adds the typed name, the keypad's Enter on "Удалить тип" deletes the selected one and
+// Enter on "Сохранить изменения" saves; Enter in the edit box presses nothing.
+TEST_F(TypesCommand, EnterPressesTheFocusedButton) {
+  WriteFileBytes("types.txt", Cp(u"Лыжи\r\nКоньки\r\n"));
+  auto enter = [](ui::TButton* button, Qt::KeyboardModifiers keypad = Qt::NoModifier) {
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, keypad ? Qt::Key_Enter : Qt::Key_Return, keypad);
+  };
+  bool opened = false;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* d = dynamic_cast<TTypeDialog*>(f);
+    ASSERT_NE(d, nullptr);
+    opened = true;
+    IntoEdit(*d);
+    Type(d->EditType, u"Сани");
+    QTest::keyClick(d->EditType, Qt::Key_Return);
+    EXPECT_EQ(d->ModalResult(), ui::mrNone);
+    enter(d->BtnAdd);
+    ClickItem(*d, 1);
+    enter(d->BtnDel, Qt::KeypadModifier);
+    EXPECT_EQ(Items(*d), List({u"Коньки", u"Сани"}));
+    enter(d->BtnOK);
+    if (d->ModalResult() == ui::mrNone) d->SetModalResult(99);
+  });
+  enter(Form1->BtnTypes);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(ReadFileBytes("types.txt"), Cp(u"Коньки\r\nСани\r\n"));
+  EXPECT_TRUE(errors.Texts.empty());
+}
+
 // A dialog whose reading of the file failed other than on a missing file never writes its
 // list, which may hold only part of the file, over it: its save shows the reading's failure,
 // the file stays byte for byte, and the dialog closes as after any failed save.

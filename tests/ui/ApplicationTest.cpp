@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <stdexcept>
 
 #include "core/Errors.h"
@@ -128,6 +130,10 @@ TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle)
     EXPECT_EQ(box->text(), "I/O error 32.");
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    // A child of the window it comes from, which the window system keeps it over.
+    EXPECT_EQ(box->parentWidget(), &form);
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), form.windowHandle());
     EXPECT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -138,6 +144,40 @@ TEST(ErrorBox, IsAnApplicationModalErrorBoxWithOneOkButtonCaptionedWithTheTitle)
   // The window system hands the activation back on its next turn.
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 1000));
   EXPECT_EQ(QApplication::focusWidget(), form.Edit);
+}
+
+// The box's OK button has the focus; Enter, the keypad's Enter and Space each press it.
+TEST(ErrorBox, EnterTheKeypadsEnterAndSpaceEachPressItsButton) {
+  RealErrorBox real;
+  TTestForm form([](TTestForm* f) {
+    f->BtnPlain->OnClick = [](ui::TObject*) { throw core::EInOutError(2); };
+  });
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{"Enter", Qt::Key_Return, Qt::NoModifier},
+              {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+              {"Space", Qt::Key_Space, Qt::NoModifier}};
+  for (const Key& k : keys) {
+    bool focusOnOk = false, closed = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      focusOnOk = QTest::qWaitFor(
+          [box] { return QApplication::focusWidget() == box->button(QMessageBox::Ok); }, 1000);
+      QWidget* focus = QApplication::focusWidget();
+      QPointer<QMessageBox> alive = box;
+      QTest::keyClick(focus != nullptr ? focus : box, k.key, k.modifiers);
+      closed = alive == nullptr || !alive->isVisible();
+      if (!closed) alive->done(0);
+    });
+    form.BtnPlain->Click();
+    EXPECT_TRUE(focusOnOk) << k.name;
+    EXPECT_TRUE(closed) << k.name;
+  }
 }
 
 // Where the desktop's default face is another (with only the package's fonts installed,

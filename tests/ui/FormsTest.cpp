@@ -61,7 +61,8 @@ TEST(ShowModal, EnterConfirmsNothingAndEscWithoutACancelButtonDoesNothing) {
   form.BtnOk->OnClick = [&](ui::TObject*) { ++okClicks; };
   bool stillUp = false;
   OnNextModal([&](ui::TForm*) {
-    for (QWidget* w : std::initializer_list<QWidget*>{form.Edit, form.BtnOk, form.BtnPlain}) {
+    // No button is the default one: Enter on any other control presses none.
+    for (QWidget* w : std::initializer_list<QWidget*>{form.Edit, form.List, form.Combo}) {
       w->setFocus();
       QTest::keyClick(w, Qt::Key_Return);
       QTest::keyClick(w, Qt::Key_Enter);
@@ -74,6 +75,49 @@ TEST(ShowModal, EnterConfirmsNothingAndEscWithoutACancelButtonDoesNothing) {
   EXPECT_EQ(form.ShowModal(), ui::mrCancel);
   EXPECT_TRUE(stillUp);
   EXPECT_EQ(okClicks, 0);
+}
+
+// Enter and the keypad's Enter on the focused button press it as Space does: down while the key
+// is held, pressed when it is let go; each kind of button, with its modal result or none.
+TEST(ShowModal, EnterOnTheFocusedButtonPressesItAsSpaceDoes) {
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{"Space", Qt::Key_Space, Qt::NoModifier},
+              {"Enter", Qt::Key_Return, Qt::NoModifier},
+              {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+  struct Button {
+    const char* name;
+    ui::TButton* TTestForm::*button;
+    int result;  // the form's modal result once pressed
+  } buttons[] = {{"plain", &TTestForm::BtnPlain, ui::mrNone},
+                 {"confirm", &TTestForm::BtnOk, ui::mrOk},
+                 {"cancel", &TTestForm::BtnCancel, ui::mrCancel}};
+  for (const Key& k : keys)
+    for (const Button& b : buttons) {
+      TTestForm form;
+      ui::TButton* button = form.*b.button;
+      int clicks = 0;
+      button->OnClick = [&](ui::TObject*) { ++clicks; };
+      bool downWhileHeld = false, pressedBeforeRelease = true;
+      int result = -1;
+      OnNextModal([&](ui::TForm*) {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyPress(button, k.key, k.modifiers);
+        downWhileHeld = button->isDown();
+        pressedBeforeRelease = clicks != 0;
+        QTest::keyRelease(button, k.key, k.modifiers);
+        result = form.ModalResult();
+        if (form.Modal() && form.ModalResult() == ui::mrNone) form.close();
+      });
+      form.ShowModal();
+      const std::string what = std::string(k.name) + " on the " + b.name + " button";
+      EXPECT_TRUE(downWhileHeld) << what;
+      EXPECT_FALSE(pressedBeforeRelease) << what;
+      EXPECT_EQ(clicks, 1) << what;
+      EXPECT_EQ(result, b.result) << what;
+    }
 }
 
 TEST(ShowModal, AButtonSetsItsResultBeforeItsHandlerAndTheFormClosesEvenWhenTheHandlerFails) {

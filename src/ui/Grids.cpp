@@ -72,7 +72,7 @@ void TStringGrid::SetRow(int row) {
 void TStringGrid::SetSpacerRows(int n) {
   if (n == spacerRows_) return;
   spacerRows_ = std::max(n, 0);
-  structural_ = true;  // a reader's rows are others now
+  readerRowsMoved_ = true;  // a reader's rows are others now; the Qt model's stay
   Changed();
 }
 
@@ -155,10 +155,11 @@ void TStringGrid::FlushModel() {
   pending_ = false;
   const bool structural = structural_;
   const bool cells = cellsChanged_;
-  structural_ = cellsChanged_ = false;
+  const bool readerRowsMoved = readerRowsMoved_;
+  structural_ = cellsChanged_ = readerRowsMoved_ = false;
   model_->Sync(structural, cells);
   UpdateScrollBars();
-  TellChanges(structural, cells);
+  TellChanges(structural || readerRowsMoved, cells);
 }
 
 QAbstractItemModel* TStringGrid::Model() {

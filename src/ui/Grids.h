@@ -175,7 +175,8 @@ class TStringGrid : public QAbstractScrollArea {
   bool pending_ = false;
   bool structural_ = false;  // rows were removed or reordered since the model last heard
   bool cellsChanged_ = false;
-  int toldRows_ = 2;  // RowCount when assistive technologies last heard of the rows
+  int toldRows_ = 2;              // RowCount when assistive technologies last heard of the rows
+  bool readerRowsMoved_ = false;  // the spacer rows changed since assistive technologies heard
   int spacerRows_ = 0;
   QString noRowText_;
   GridModel* model_;

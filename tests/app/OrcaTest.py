@@ -27,7 +27,9 @@ RENTALS = [
 ]
 TYPES = ["Лыжи", "Коньки", "Сноуборд"]
 
-SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\{.*\}| ?None)?$")
+# A spoken string is followed by its voice at once; the echo of a pressed key ("'табуляция '
+# {...}") has a blank between and is left out, as is a spoken character.
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\{.*\}|None)?$")
 
 
 class Speech:
@@ -77,7 +79,7 @@ def write_lines(path, lines):
             f.write(line.encode("cp1251") + b"\r\n")
 
 
-MAIN = "Прокат спортивного инвентаря"
+MAIN = "Прокат спортивного инвентаря"  # the main window's title, heard once at start
 # The steps: each key pressed with what it is followed by (the next key waits for it, so that
 # no key reaches a window still opening or closing), and what must be heard after the step's
 # last key (each text within one of the utterances) and what must not (whole utterances).
@@ -113,7 +115,7 @@ def run(program, log, printing):
     write_lines(os.path.join(folder.name, "types.txt"), TYPES)
     speech = Speech(log)
     # Orca is ready once it has said so.
-    if not speech.take(until=["Чтение с экрана включено"], quiet=0.5):
+    if not speech.take(until=["Чтение с экрана включено"], timeout=60, quiet=0.5):
         print("FAILED: Orca said nothing")
         return 1
     process = subprocess.Popen([os.path.abspath(program)], cwd=folder.name)
@@ -122,7 +124,7 @@ def run(program, log, printing):
         for i, (name, pressed, wanted, unwanted) in enumerate(STEPS):
             before = []  # what the keys before the last one made heard
             if i == 0:
-                heard = speech.take(until=["таблица"], timeout=30)
+                heard = speech.take(until=["таблица"], timeout=60)
             for k, (name_of_key, then) in enumerate(pressed):
                 key(name_of_key)
                 if k < len(pressed) - 1:
@@ -139,7 +141,7 @@ def run(program, log, printing):
                     name, heard, "; missing %s" % missing if missing else "",
                     "; not wanted %s" % spurious if spurious else ""))
             if name == "start":
-                title = sum(h.count("Прокат спортивного инвентаря") for h in heard)
+                title = sum(h.count(MAIN) for h in heard)
                 if title != 1:
                     failures.append("start: the window's title heard %d times in %s" %
                                     (title, heard))

@@ -90,7 +90,7 @@ STEPS = [
     ("Home in the table", [("Home", None)], ["нет записи"], []),
     ("the editor's date-time field on focus",
      [("Tab", "Добавить запись"), ("space", None)],
-     ["Добавление записи", "Дата и время", "2015.06.19 03:44:26"], []),
+     ["Добавление записи", "Дата и время 2015.06.19 03:44:26"], []),
     ("the date-time field after Up", [("Up", None)], ["2016.06.19 03:44:26"], []),
     # The price goes up to the value the duration has: once heard as a stale "1".
     ("a spin edit after Up",

@@ -31,7 +31,8 @@ inner='dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
 exec "$@"'
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 LC_ALL=
 unset QT_ACCESSIBILITY NO_AT_BRIDGE
-# shellcheck source=tests/app/OwnDisplay.sh
+display_server=""  # set by own_display
+# shellcheck source=OwnDisplay.sh disable=SC1091
 . "$here/OwnDisplay.sh"
 trap '[ -z "$display_server" ] || kill "$display_server" 2>/dev/null' EXIT
 own_display

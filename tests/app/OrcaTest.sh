@@ -29,7 +29,8 @@ for dir in /usr/lib/speech-dispatcher-modules /usr/lib/*/speech-dispatcher-modul
 done
 [ -n "$generic" ] || skip "no generic output module of speech-dispatcher"
 
-# shellcheck source=tests/app/OwnDisplay.sh
+display_server=""  # set by own_display
+# shellcheck source=OwnDisplay.sh disable=SC1091
 . "$here/OwnDisplay.sh"
 root=$(mktemp -d)
 cleanup() {

@@ -3,7 +3,6 @@
 # picks and tells itself (-displayfd), so that tests running at the same time never race for one
 # as xvfb-run -a can; it exports DISPLAY and leaves the server's process id in display_server
 # for the caller to end. Where no display can be had it calls the caller's skip.
-display_server=""
 own_display() {
   local file
   file=$(mktemp)

@@ -103,6 +103,11 @@ wm=$!
 reader=$!
 status=0
 "$python" "$here/OrcaTest.py" "$program" "$root/orca.log" "$@" || status=$?
+# What Orca said went on to speech, not only into its log.
+if ! grep -q . "$root/spoken" 2>/dev/null; then
+  echo "FAILED: speech-dispatcher was given no speech"
+  status=1
+fi
 kill "$reader" "$wm" 2>/dev/null
 for _ in $(seq 50); do
   kill -0 "$reader" 2>/dev/null || break

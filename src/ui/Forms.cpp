@@ -138,6 +138,11 @@ void TForm::ApplyGrids() {
     };
     each("rowHeights", [&](int i, int px) { grid->SetRowHeights(i, px); });
     each("colWidths", [&](int i, int px) { grid->SetColWidths(i, px); });
+    // What a screen reader skips and what it hears there (Grids.h).
+    if (const QVariant n = grid->property("spacerRows"); n.isValid())
+      grid->SetSpacerRows(n.toInt());
+    if (const QVariant t = grid->property("noRowText"); t.isValid())
+      grid->SetNoRowText(t.toString());
   }
 }
 

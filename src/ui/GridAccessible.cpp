@@ -45,6 +45,7 @@ class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterfa
 
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
+    if (Spacer()) return grid_->NoRowText();
     return ToQt(grid_->Cells(column_, row_));
   }
   void setText(QAccessible::Text, const QString&) override {}
@@ -72,7 +73,8 @@ class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterfa
       s.focusable = true;
       s.selectable = true;
       s.selected = isSelected();
-      s.focused = grid_->hasFocus() && row_ == grid_->Row() && column_ == 0;
+      const bool current = Spacer() ? grid_->Row() < grid_->FirstDataRow() : row_ == grid_->Row();
+      s.focused = grid_->hasFocus() && current && column_ == 0;
     }
     return s;
   }
@@ -83,16 +85,23 @@ class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterfa
     return nullptr;
   }
 
+  // The stand-in for the spacer rows: no row of the table (its row index is -1).
+  bool Spacer() const {
+    return grid_ && row_ >= grid_->FixedRows() && row_ < grid_->FirstDataRow();
+  }
+
   // QAccessibleTableCellInterface
   bool isSelected() const override { return isValid() && grid_->Highlighted(row_); }
   QList<QAccessibleInterface*> columnHeaderCells() const override {
     auto* table = dynamic_cast<GridAccessible*>(parent());
-    if (table == nullptr) return {};
+    if (table == nullptr || Spacer()) return {};
     return {table->Cell(0, column_)};
   }
   QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
   int columnIndex() const override { return column_; }
-  int rowIndex() const override { return grid_ ? row_ - grid_->FixedRows() : -1; }
+  int rowIndex() const override {
+    return grid_ && !Spacer() && row_ >= grid_->FirstDataRow() ? row_ - grid_->FirstDataRow() : -1;
+  }
   int columnExtent() const override { return 1; }
   int rowExtent() const override { return 1; }
   QAccessibleInterface* table() const override { return parent(); }
@@ -126,16 +135,31 @@ QAccessible::State GridAccessible::state() const {
   return s;
 }
 
+// The children: the column headers, then one stand-in for the spacer rows (when the grid has
+// any), then the cells of the rows, row by row.
+int GridAccessible::SpacerChildren() const { return Grid()->SpacerRows() > 0 ? 1 : 0; }
+
 int GridAccessible::ChildIndex(int gridRow, int column) const {
-  return gridRow * Grid()->ColCount() + column;
+  const TStringGrid* grid = Grid();
+  const int columns = grid->ColCount();
+  if (gridRow < grid->FixedRows()) return gridRow * columns + column;
+  if (gridRow < grid->FirstDataRow()) return grid->FixedRows() * columns;
+  return (gridRow - grid->SpacerRows()) * columns + SpacerChildren() + column;
 }
 
-int GridAccessible::childCount() const { return Grid()->RowCount() * Grid()->ColCount(); }
+int GridAccessible::childCount() const {
+  return (Grid()->FixedRows() + rowCount()) * Grid()->ColCount() + SpacerChildren();
+}
 
 QAccessibleInterface* GridAccessible::child(int index) const {
   if (index < 0 || index >= childCount()) return nullptr;
-  const int columns = Grid()->ColCount();
-  return Cell(index / columns, index % columns);
+  const TStringGrid* grid = Grid();
+  const int columns = grid->ColCount();
+  const int headers = grid->FixedRows() * columns;
+  if (index < headers) return Cell(index / columns, index % columns);
+  if (index < headers + SpacerChildren()) return Cell(grid->FixedRows(), 0);
+  index -= headers + SpacerChildren();
+  return Cell(grid->FirstDataRow() + index / columns, index % columns);
 }
 
 int GridAccessible::indexOfChild(const QAccessibleInterface* child) const {
@@ -161,6 +185,11 @@ QAccessibleInterface* GridAccessible::Cell(int gridRow, int column) const {
   TStringGrid* grid = Grid();
   if (gridRow < 0 || gridRow >= grid->RowCount() || column < 0 || column >= grid->ColCount())
     return nullptr;
+  // Every spacer row and column is the one stand-in.
+  if (gridRow >= grid->FixedRows() && gridRow < grid->FirstDataRow()) {
+    gridRow = grid->FixedRows();
+    column = 0;
+  }
   const std::uint64_t key = Key(gridRow, column);
   if (const auto it = cells_.find(key); it != cells_.end()) {
     if (QAccessibleInterface* cell = QAccessible::accessibleInterface(it->second)) return cell;
@@ -184,11 +213,11 @@ void GridAccessible::DropCells() {
 }
 
 QAccessibleInterface* GridAccessible::cellAt(int row, int column) const {
-  return Cell(row + Grid()->FixedRows(), column);
+  return row >= 0 ? Cell(row + Grid()->FirstDataRow(), column) : nullptr;
 }
 
 int GridAccessible::rowCount() const {
-  return std::max(Grid()->RowCount() - Grid()->FixedRows(), 0);
+  return std::max(Grid()->RowCount() - Grid()->FirstDataRow(), 0);
 }
 
 int GridAccessible::columnCount() const { return Grid()->ColCount(); }
@@ -198,9 +227,13 @@ QString GridAccessible::columnDescription(int column) const {
   return ToQt(Grid()->Cells(column, 0));
 }
 
+// The highlighted rows a reader counts: a spacer row in the highlight is none of them.
+int GridAccessible::FirstSelectedRow() const {
+  return std::max(Grid()->Selection().Top, Grid()->FirstDataRow());
+}
+
 int GridAccessible::selectedRowCount() const {
-  const TGridRect highlight = Grid()->Selection();
-  return highlight.Bottom - highlight.Top + 1;
+  return std::max(Grid()->Selection().Bottom - FirstSelectedRow() + 1, 0);
 }
 
 int GridAccessible::selectedCellCount() const { return selectedRowCount() * columnCount(); }
@@ -208,8 +241,9 @@ int GridAccessible::selectedCellCount() const { return selectedRowCount() * colu
 QList<int> GridAccessible::selectedRows() const {
   const TGridRect highlight = Grid()->Selection();
   QList<int> rows;
-  rows.reserve(highlight.Bottom - highlight.Top + 1);
-  for (int r = highlight.Top; r <= highlight.Bottom; ++r) rows.push_back(r - Grid()->FixedRows());
+  rows.reserve(selectedRowCount());
+  for (int r = FirstSelectedRow(); r <= highlight.Bottom; ++r)
+    rows.push_back(r - Grid()->FirstDataRow());
   return rows;
 }
 
@@ -218,7 +252,7 @@ QList<QAccessibleInterface*> GridAccessible::selectedCells() const {
   const auto listed = std::min<std::size_t>(selectedCellCount(), kMaxHandedOutCells);
   MakeRoom(listed);  // so that none of the list is dropped while it is made
   QList<QAccessibleInterface*> cells;
-  for (int r = highlight.Top; r <= highlight.Bottom; ++r)
+  for (int r = FirstSelectedRow(); r <= highlight.Bottom; ++r)
     for (int c = 0; c < columnCount(); ++c) {
       if (static_cast<std::size_t>(cells.size()) == listed) return cells;
       cells.push_back(Cell(r, c));
@@ -227,12 +261,12 @@ QList<QAccessibleInterface*> GridAccessible::selectedCells() const {
 }
 
 bool GridAccessible::isRowSelected(int row) const {
-  return Grid()->Highlighted(row + Grid()->FixedRows());
+  return row >= 0 && Grid()->Highlighted(row + Grid()->FirstDataRow());
 }
 
 bool GridAccessible::selectRow(int row) {
   if (row < 0 || row >= rowCount()) return false;
-  Grid()->SetRow(row + Grid()->FixedRows());
+  Grid()->SetRow(row + Grid()->FirstDataRow());
   return true;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The string grid as assistive technologies (a screen reader over AT-SPI) see it: a table.
 //
-// - Rows: grid rows 1 to RowCount - 1 are the table's rows 0 to RowCount - 2 (the spacer row
-//   included: it can be current); grid row 0 gives the column headers. Columns as the grid's.
+// - Rows: the grid's data rows, from FirstDataRow() on, are the table's rows 0, 1, ...; grid
+//   row 0 gives the column headers. Columns as the grid's. The spacer rows between them
+//   (TStringGrid::SpacerRows) are no rows of the table: one child stands in for them, named by
+//   the grid's NoRowText, with row index -1.
 // - A cell's name is its text, converted from the code page; its rectangle is where it stands
 //   on the screen (out of view: where it would stand, marked off-screen). The current row's
-//   first cell is the focused one while the grid has the focus; the highlighted rows are the
-//   selected ones.
+//   first cell (or the spacer's stand-in) is the focused one while the grid has the focus; the
+//   highlighted data rows are the selected ones.
 // - Cells are made when asked for and kept only while they describe what the grid shows: a
 //   change of the rows or the cells (reported by the grid's table-model-changed events) drops
 //   them, so that a reader asks afresh; so does handing out more than a few thousand. A million
@@ -60,15 +62,19 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   bool unselectColumn(int /*column*/) override { return false; }
   void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
-  // The index among the children of the cell at grid row and column (row 0: the headers).
+  // The index among the children of the cell at grid row and column (row 0: the headers; a
+  // spacer row: its stand-in, whatever the column).
   int ChildIndex(int gridRow, int column) const;
-  // The cell at a grid row (0: its column header), made when first asked for.
+  // The cell at a grid row (0: its column header; a spacer row: the stand-in), made when first
+  // asked for.
   QAccessibleInterface* Cell(int gridRow, int column) const;
   // Drops the cells handed out so far.
   void DropCells();
 
  private:
   void MakeRoom(std::size_t cells) const;  // drops the cells when these would be too many
+  int SpacerChildren() const;              // 1 for the spacer rows' stand-in, 0 without any
+  int FirstSelectedRow() const;            // the first highlighted data row (grid row)
 
   // Cells handed out, by grid row and column, as ids of Qt's accessibility cache (which owns
   // them once registered).

@@ -64,6 +64,13 @@ void TStringGrid::SetRow(int row) {
   MoveCurrent(row);
 }
 
+void TStringGrid::SetSpacerRows(int n) {
+  if (n == spacerRows_) return;
+  spacerRows_ = std::max(n, 0);
+  readerRowsMoved_ = true;  // a reader's rows are others now; the Qt model's stay
+  Changed();
+}
+
 TGridRect TStringGrid::Selection() const { return {0, selTop_, ColCount() - 1, selBottom_}; }
 
 std::vector<std::string> TStringGrid::Rows(int row) const {
@@ -143,9 +150,10 @@ void TStringGrid::FlushRows() {
   pending_ = false;
   const bool structural = structural_;
   const bool cells = cellsChanged_;
-  structural_ = cellsChanged_ = false;
+  const bool readerRowsMoved = readerRowsMoved_;
+  structural_ = cellsChanged_ = readerRowsMoved_ = false;
   UpdateScrollBars();
-  TellChanges(structural, cells);
+  TellChanges(structural || readerRowsMoved, cells);
 }
 
 // Geometry. Every row and column is followed by its one-pixel grid line. Row positions come from
@@ -349,8 +357,8 @@ void TStringGrid::TellChanges(bool structural, bool cells) {
   toldRows_ = RowCount();
   if (!AssistiveTechnologyListens() || (!structural && !cells && told == RowCount())) return;
   using Change = QAccessibleTableModelChangeEvent;
-  const int rows = RowCount() - FixedRows();
-  const int toldRows = told - FixedRows();
+  const int rows = std::max(RowCount() - FirstDataRow(), 0);
+  const int toldRows = std::max(told - FirstDataRow(), 0);
   GridAccessible* table = AccessibleTable(this);
   if (table == nullptr) return;
   auto tell = [this, table](Change::ModelChangeType type, int first, int last) {

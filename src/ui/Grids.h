@@ -5,6 +5,7 @@
 // the widget paints only the rows in view, so a table of a million rows scrolls and paints as
 // fast as one of ten.
 #include <QAbstractScrollArea>
+#include <QString>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +65,15 @@ class TStringGrid : public QAbstractScrollArea {
   int ColCount() const { return store_.ColCount(); }
   void SetColCount(int n);
   int FixedRows() const { return 1; }
+  // Rows just below the fixed one that hold no data (a spacer): an assistive technology counts
+  // neither them nor the fixed row among the table's rows, and hears NoRowText when one of them
+  // is current (GridAccessible.h). None unless set; they stay rows of the grid in every other way.
+  int SpacerRows() const { return spacerRows_; }
+  void SetSpacerRows(int n);
+  const QString& NoRowText() const { return noRowText_; }
+  void SetNoRowText(const QString& text) { noRowText_ = text; }
+  // The first row an assistive technology counts as a row of the table.
+  int FirstDataRow() const { return FixedRows() + spacerRows_; }
 
   // The current row: the one a click or the cursor keys make current; never a fixed row.
   int Row() const { return row_; }
@@ -157,7 +167,10 @@ class TStringGrid : public QAbstractScrollArea {
   bool pending_ = false;
   bool structural_ = false;  // rows were removed or reordered since the readers last heard
   bool cellsChanged_ = false;
-  int toldRows_ = 2;  // RowCount when assistive technologies last heard of the rows
+  int toldRows_ = 2;              // RowCount when assistive technologies last heard of the rows
+  bool readerRowsMoved_ = false;  // the spacer rows changed since assistive technologies heard
+  int spacerRows_ = 0;
+  QString noRowText_;
 };
 
 }  // namespace ui

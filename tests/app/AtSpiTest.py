@@ -24,6 +24,8 @@ RENTALS = [
 TYPES = ["Лыжи", "Коньки", "Сноуборд"]
 TITLES = ["Дата, время", "Продолжительность", "Цена часа", "Тип инвентаря", "ФИО арендатора"]
 MAIN_TITLE = "Прокат спортивного инвентаря"
+TABLE_NAME = "Записи аренды"
+NO_RENTAL = "нет записи"  # what stands for the spacer row, which is no row of the table
 
 
 def write_lines(path, lines):
@@ -167,6 +169,7 @@ def key(keysym):
 
 
 XK_DOWN = 0xFF54
+XK_HOME = 0xFF50
 
 
 def press(node):
@@ -223,18 +226,29 @@ def check(path):
         table = find(main, "table")
         expect(table is not None, "the main window holds a table")
         if table is not None:
+            expect(table.name == TABLE_NAME, "the table is named %r, not %r" % (TABLE_NAME,
+                                                                              table.name))
             t = table.queryTable()
-            expect(t.nRows == 1 + len(RENTALS) and t.nColumns == 5,
-                   "4 rows and 5 columns, not %d and %d" % (t.nRows, t.nColumns))
+            expect(t.nRows == len(RENTALS) and t.nColumns == 5,
+                   "3 rows (the rentals) and 5 columns, not %d and %d" % (t.nRows, t.nColumns))
             headers = [t.getColumnHeader(c).name for c in range(t.nColumns)]
             expect(headers == TITLES, "column headers %s" % headers)
-            for r, rental in enumerate(RENTALS, start=1):
+            for r, rental in enumerate(RENTALS):
                 row = [t.getAccessibleAt(r, c).name for c in range(t.nColumns)]
                 expect(row == rental, "row %d reads %s" % (r, row))
-            # The current row (the spacer row at start) is the focused one.
-            expect("focused" in states(t.getAccessibleAt(0, 0)), "the current row is focused")
+            # A cell's place as a reader works it out: its row and column from its index.
+            index = t.getAccessibleAt(1, 2).getIndexInParent()
+            place = (t.getRowAtIndex(index), t.getColumnAtIndex(index))
+            expect(place == (1, 2) and t.getIndexAt(1, 2) == index,
+                   "cell (1, 2) at index %d is at %s" % (index, place))
+            # The current row at start, the spacer row, is no rental: its stand-in is focused.
+            spacer = table.getChildAtIndex(5)
+            expect(spacer is not None and spacer.name == NO_RENTAL and
+                   "focused" in states(spacer), "the spacer row's stand-in %r is focused" %
+                   (spacer.name if spacer is not None else None))
+            expect(t.nSelectedRows == 0, "no rental is selected at start")
             # A cell stands inside the table, where pointing at it finds it.
-            cell = t.getAccessibleAt(1, 4)
+            cell = t.getAccessibleAt(0, 4)
             box = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             whole = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             inside = (box.width > 0 and box.height > 0 and box.x >= whole.x and
@@ -246,13 +260,18 @@ def check(path):
             # Real input: a click on the first rental, the Down key, then "Удалить запись"; a
             # reader hears each new current rental (the first cell of the current row).
             delete = find(main, "push button", "Удалить запись")
-            heard = heard_while([lambda: click(t.getAccessibleAt(1, 2)), lambda: key(XK_DOWN),
+            heard = heard_while([lambda: click(t.getAccessibleAt(0, 2)), lambda: key(XK_DOWN),
                                  lambda: press(delete)])
             wanted = [RENTALS[0][0], RENTALS[1][0], RENTALS[2][0]]
             expect([h for h in heard if h in wanted] == wanted,
                    "focus heard on %s, not %s" % (wanted, heard))
-            expect(t.nRows == len(RENTALS) and "focused" in states(t.getAccessibleAt(2, 0)),
+            expect(t.nRows == len(RENTALS) - 1 and "focused" in states(t.getAccessibleAt(1, 0)),
                    "after the delete, the rental below the deleted one is current and focused")
+            expect(t.nSelectedRows == 1 and t.isRowSelected(1), "and it is the selected row")
+            # Home goes back to the spacer row: a reader hears that no rental is chosen.
+            heard = heard_while([lambda: key(XK_HOME)], seconds=1.5)
+            expect(NO_RENTAL in heard, "focus heard on %r after Home, not %s" % (NO_RENTAL, heard))
+            expect(t.nSelectedRows == 0, "no rental is selected after Home")
         dialog = open_dialog(program, "Типы инвентаря", "Типы инвентаря")
         expect(dialog is not None, "the type dialog is a dialog named 'Типы инвентаря'")
         if dialog is not None:

@@ -31,19 +31,10 @@ inner='dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
 exec "$@"'
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 LC_ALL=
 unset QT_ACCESSIBILITY NO_AT_BRIDGE
-# Xvfb takes the first free display itself and tells its number (-displayfd), so that tests
-# running at the same time never race for one, as xvfb-run -a can.
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$displayfile" 2>/dev/null &
-server=$!
-trap 'kill "$server" 2>/dev/null; rm -f "$displayfile"' EXIT
-for _ in $(seq 100); do
-  [ -s "$displayfile" ] && break
-  kill -0 "$server" 2>/dev/null || skip "Xvfb does not start"
-  sleep 0.1
-done
-[ -s "$displayfile" ] || skip "Xvfb gave no display"
-DISPLAY=:$(head -n 1 "$displayfile")
-export DISPLAY
+display_server=""  # set by own_display
+# shellcheck source=OwnDisplay.sh disable=SC1091
+. "$here/OwnDisplay.sh"
+trap '[ -z "$display_server" ] || kill "$display_server" 2>/dev/null' EXIT
+own_display
 dbus-run-session -- bash -c "$inner" atspi "$python" "$here/AtSpiTest.py" "$program" "$@" \
   2> >(grep -v -e 'dbus-daemon\[' -e 'XDG_RUNTIME_DIR' -e 'SpiRegistry daemon' -e 'X connection to' >&2)

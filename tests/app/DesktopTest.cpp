@@ -104,10 +104,11 @@ TEST(AccessibleNames, EveryControlIsAnnouncedByItsCaptionOrItsLabel) {
       // Without a label: the command on their left, else the window's caption.
       {w.main->CmbSort, "Сортировать", false},
       {w.average->CmbTime, "Показать сводки", false},
-      {w.main->Table, "Прокат спортивного инвентаря", false},
       {w.types->ListTypes, "Типы инвентаря", false},
-      // By the name its layout gives it: what is typed there is a type's name.
+      // By the names their layouts give them: what is typed there is a type's name; the table
+      // holds the rentals, and is not named like the window around it.
       {w.types->EditType, "Название типа", false},
+      {w.main->Table, "Записи аренды", false},
   };
   for (const Case& c : cases) {
     const std::string control = c.control->objectName().toStdString();

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QDynamicPropertyChangeEvent>
 #include <QKeyEvent>
 #include <QValidator>
@@ -163,6 +164,17 @@ TComboBox::TComboBox(QWidget* parent)
   setInsertPolicy(QComboBox::NoInsert);
   setFocusPolicy(Qt::StrongFocus);  // not WheelFocus: a wheel passing over takes no focus
   connect(this, &QComboBox::activated, this, [this] { Application->Fire(OnChange, this); });
+  connect(this, &QComboBox::currentIndexChanged, this, &TComboBox::TellChosen);
+}
+
+void TComboBox::TellChosen(int index) {
+  if (index < 0 || !hasFocus() || view()->isVisible() || !AssistiveTechnologyListens()) return;
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(this);
+  QAccessibleInterface* list = box != nullptr ? box->child(0) : nullptr;
+  QAccessibleInterface* item = list != nullptr ? list->child(index) : nullptr;
+  if (item == nullptr) return;
+  QAccessibleEvent focus(item, QAccessible::Focus);
+  TellAssistiveTechnology(&focus);
 }
 
 TComboBox::~TComboBox() = default;

@@ -68,6 +68,9 @@ class TCheckBox : public QCheckBox, public TObject {
 // when nothing is chosen. OnChange runs when the user picks an item, not when code sets one.
 // The mouse wheel picks only while the list has the focus; over it otherwise it does nothing.
 // Layout setting: itemHeight (int), the height in pixels of each row of the open list.
+// An item chosen by the arrow keys while the list is closed is told to a screen reader as its
+// open list's item taking the focus, as a reader expects of a drop-down list: Qt tells only a
+// change of the box's name, which readers take for a repeat of what they have said.
 class TComboBox : public QComboBox, public TObject {
   Q_OBJECT
 
@@ -93,6 +96,9 @@ class TComboBox : public QComboBox, public TObject {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // Tells a screen reader the item chosen while the box has the focus and the list is closed.
+  void TellChosen(int index);
+
   std::unique_ptr<TStrings> items_;
   int itemHeight_ = 0;      // 0: the style's own row height
   bool heightSet_ = false;  // the open list's rows follow itemHeight_

@@ -606,4 +606,49 @@ TEST_F(AccessibleMainWindow, TheSortListTellsItsChoiceAndTheCheckBoxItsState) {
   EXPECT_EQ(Of(window_->CmbSort)->text(QAccessible::Value).toStdString(), "По цене");
 }
 
+// A closed drop-down list stepped by the arrow keys tells each item chosen as its open list's
+// item taking the focus (a reader ignores the box's own change of name); a choice made by code
+// while the box lacks the focus is told by nothing.
+TEST_F(AccessibleMainWindow, AClosedListSteppedByTheKeysTellsTheItemChosen) {
+  struct Case {
+    std::vector<Qt::Key> keys;
+    std::vector<std::string> told;
+  } cases[] = {
+      // the main window's sort list
+      {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up},
+       {"По продолжительности", "По цене", "По продолжительности"}},
+      // the record editor's type list: nothing chosen at first, Down chooses the first type
+      {{Qt::Key_Down, Qt::Key_Down, Qt::Key_End}, {"Лыжи", "Коньки", "Сноуборд"}},
+  };
+  // The names of the items told as focused, each checked to be an item of box's list.
+  auto itemsTold = [](ui::TComboBox* box, const std::vector<Qt::Key>& keys) {
+    std::vector<std::string> told;
+    QAccessibleInterface* of = QAccessible::queryAccessibleInterface(box);
+    ui::testing::ListenToAccessibility([&](QAccessibleEvent* event) {
+      if (event->type() != QAccessible::Focus) return;
+      QAccessibleInterface* item = event->accessibleInterface();
+      const bool ofTheBox = item != nullptr && item->parent() != nullptr &&
+                            item->parent()->parent() == of && of->child(0) == item->parent();
+      told.push_back(ofTheBox ? item->text(QAccessible::Name).toStdString() : "elsewhere");
+    });
+    box->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    told.clear();
+    for (Qt::Key key : keys) QTest::keyClick(box, key);
+    EXPECT_FALSE(box->view()->isVisible());
+    box->clearFocus();
+    box->SetItemIndex(0);
+    ui::testing::ListenToAccessibility(nullptr);
+    return told;
+  };
+  EXPECT_EQ(itemsTold(window_->CmbSort, cases[0].keys), cases[0].told);
+  std::vector<std::string> told;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    told = itemsTold(dynamic_cast<TAddRowDialog*>(f)->CmbType, cases[1].keys);
+    f->Close();
+  });
+  window_->BtnAdd->Click();
+  EXPECT_EQ(told, cases[1].told);
+}
+
 }  // namespace

@@ -96,15 +96,20 @@ STEPS = [
     ("a spin edit after Up",
      [("Tab", "Продолжительность"), ("Up", "11"), ("Tab", "Цена часа"), ("Up", None)],
      ["11"], ["1"]),
+    # A closed drop-down list tells the item that Down or Up chose.
+    ("a type chosen in the editor's closed list",
+     [("Tab", "Тип инвентаря"), ("Down", None)], ["Лыжи"], []),
     ("the summary's result",
      [("Escape", "Добавить запись"), ("shift+Tab", "таблица"), ("shift+Tab", "Показать сводки"),
       ("space", "Сводки"),
       ("Tab", "За неделю"), ("Tab", "Тип инвентаря"), ("Down", None),
       ("shift+Tab", "За неделю"), ("shift+Tab", "Показать сводки"), ("space", None)],
      ["уведомление 5"], []),
-    ("an error box",
+    ("the sort chosen in the closed list",
      [("alt+F4", "Показать сводки"), ("shift+Tab", "По убыванию"), ("shift+Tab", "По дате и времени"),
-      ("Down", None), ("Down", None), ("shift+Tab", "Сортировать"), ("space", None)],
+      ("Down", "По продолжительности"), ("Down", None)],
+     ["По цене"], []),
+    ("an error box", [("shift+Tab", "Сортировать"), ("space", None)],
      ["prokat", "'abc' is not a valid integer value.", "OK"], []),
 ]
 

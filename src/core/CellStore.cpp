@@ -8,7 +8,6 @@
 
 #include "core/Parallel.h"
 #include "core/TextFile.h"
-#include "core/Workers.h"
 
 namespace core {
 
@@ -230,7 +229,7 @@ bool CellStore::AppendRows(const core::LineSplit& split) {
   // where a part is big, so that all the cores share the work.
   std::uint64_t* const out = rows_.data() + oldRows;
   const int pieces = PartsFor(rows, kMinRowsPerPart);
-  RunOnCores(pieces, [&](int piece) {
+  RunParts(pieces, [&](int piece) {
     const std::size_t from =
         rows * static_cast<std::size_t>(piece) / static_cast<std::size_t>(pieces);
     const std::size_t to =

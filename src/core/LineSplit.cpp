@@ -12,7 +12,6 @@
 #include "core/FileSizes.h"
 #include "core/Parallel.h"
 #include "core/SystemCalls.h"
-#include "core/Workers.h"
 
 namespace core {
 
@@ -174,7 +173,7 @@ LineSplit LineSplit::Of(int fd, int group) {
                                                          static_cast<std::uint64_t>(group)) +
                                           1));
   try {
-    RunOnCores(parts, [&](int k) {
+    RunParts(parts, [&](int k) {
       const auto i = static_cast<std::size_t>(k);
       out[i].markBits = markBits;
       scans[i] = ScanPart(fd, data, k == 0, starts[i], starts[i + 1], sizes.piece, group,

@@ -1,6 +1,9 @@
 #pragma once
-// Work split over the processor's cores: a register of a million rentals is scanned or loaded
-// in parts at once, each part on a thread of its own, the calling thread doing the first.
+// Work split over the processor's cores: a register of a million rentals is loaded, sorted or
+// scanned in parts at once. The threads are shared by every call: started once, on first use,
+// and kept waiting for work, so that a step made of several passes over the rows (a sort's
+// rounds, a load's read and its row table) starts no thread of its own. A thread that cannot be
+// started is done without: its parts run on the threads there are, or on the calling thread.
 #include <cstddef>
 #include <functional>
 
@@ -10,8 +13,10 @@ namespace core {
 // than minPerPart items, so that small work stays on the calling thread alone.
 int PartsFor(std::size_t items, std::size_t minPerPart);
 
-// Runs part(0) ... part(parts - 1) at once and returns when all have ended. An exception a part
-// throws is rethrown here once all have ended: that of the lowest part number.
+// Runs part(0) ... part(parts - 1) on the shared threads and the calling thread, and returns
+// when all have ended. An exception a part throws is rethrown here once all have ended: that of
+// the lowest part number. Called from inside a part, it runs the parts on the calling thread,
+// one after another.
 void RunParts(int parts, const std::function<void(int part)>& part);
 
 constexpr int kMaxParts = 16;

@@ -10,7 +10,6 @@
 
 #include "core/Convert.h"
 #include "core/Parallel.h"
-#include "core/Workers.h"
 
 namespace core {
 
@@ -41,7 +40,7 @@ std::size_t Begin(std::size_t count, int parts, int k) {
 template <typename Body>
 void InParts(std::size_t count, const Body& body) {
   const int parts = PartsFor(count, kMinKeysPerPart);
-  RunOnCores(parts, [&](int k) { body(Begin(count, parts, k), Begin(count, parts, k + 1)); });
+  RunParts(parts, [&](int k) { body(Begin(count, parts, k), Begin(count, parts, k + 1)); });
 }
 
 // A stable sort of a range by key, with room of the same size: by insertion when short, by
@@ -101,7 +100,7 @@ void SortKeys(Key* keys, Key* room, std::size_t n) {
     SortRange(keys, room, n);
     return;
   }
-  RunOnCores(parts, [&](int k) {
+  RunParts(parts, [&](int k) {
     const std::size_t b = Begin(n, parts, k);
     SortRange(keys + b, room + b, Begin(n, parts, k + 1) - b);
   });
@@ -128,7 +127,7 @@ void SortKeys(Key* keys, Key* room, std::size_t n) {
         pieces.push_back({a, b, end, length * s / share, length * (s + 1) / share});
     }
     merged.push_back(n);
-    RunOnCores(static_cast<int>(pieces.size()), [&](int k) {
+    RunParts(static_cast<int>(pieces.size()), [&](int k) {
       const Piece& p = pieces[static_cast<std::size_t>(k)];
       const Key* const a = from + p.a;
       const Key* const b = from + p.b;
@@ -174,7 +173,7 @@ std::vector<int> StableOrderByNumber(int first, int count, bool descending, cons
   std::vector<Key> keys(n);
   const int parts = PartsFor(n, kMinKeysPerPart);
   std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
-  RunOnCores(parts, [&](int k) {
+  RunParts(parts, [&](int k) {
     const std::size_t b = Begin(n, parts, k), e = Begin(n, parts, k + 1);
     for (std::size_t i = b; i < e; ++i) {
       const int item = first + static_cast<int>(i);
@@ -283,7 +282,7 @@ std::vector<int> StableOrderByText(int first, int count, bool descending, const 
       }
     }
     // Part k finishes the small runs that start in its share of the keys.
-    RunOnCores(parts, [&](int k) {
+    RunParts(parts, [&](int k) {
       const std::size_t from = Begin(n, parts, k), to = Begin(n, parts, k + 1);
       auto r = std::lower_bound(small.begin(), small.end(), from,
                                 [](const Run& run, std::size_t at) { return run.first < at; });

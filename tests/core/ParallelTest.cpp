@@ -11,16 +11,8 @@
 #include <vector>
 
 #include "core/Parallel.h"
-#include "core/Workers.h"
 
 namespace {
-
-// The two ways to run parts: threads started for the call, and the shared ones.
-using Runner = void (*)(int, const std::function<void(int)>&);
-const struct {
-  const char* name;
-  Runner run;
-} kRunners[] = {{"RunParts", &core::RunParts}, {"RunOnCores", &core::RunOnCores}};
 
 TEST(Parallel, PartsFollowTheWorkAndTheCores) {
   EXPECT_EQ(core::PartsFor(0, 1000), 1);
@@ -37,43 +29,39 @@ TEST(Parallel, PartsFollowTheWorkAndTheCores) {
 // Each with threads, and on the calling thread alone (testing::RunPartsOnOneThread).
 // The shared threads are asked again and again, each call's parts all done before it returns.
 TEST(Parallel, EveryPartRunsOnceAndAllEndBeforeTheReturn) {
-  for (const auto& runner : kRunners)
-    for (const bool oneThread : {false, true}) {
-      SCOPED_TRACE(runner.name);
-      core::testing::RunPartsOnOneThread(oneThread);
-      for (int parts : {1, 2, 7, core::kMaxParts, 3, 2, 5, core::kMaxParts}) {
-        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts));
-        std::atomic<int> elsewhere{0};
-        const auto caller = std::this_thread::get_id();
-        runner.run(parts, [&](int k) {
-          runs[static_cast<std::size_t>(k)].fetch_add(1);
-          if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
-        });
-        for (int k = 0; k < parts; ++k) EXPECT_EQ(runs[static_cast<std::size_t>(k)].load(), 1) << k;
-        if (oneThread) {
-          EXPECT_EQ(elsewhere.load(), 0);
-        }
+  for (const bool oneThread : {false, true}) {
+    core::testing::RunPartsOnOneThread(oneThread);
+    for (int parts : {1, 2, 7, core::kMaxParts, 3, 2, 5, core::kMaxParts}) {
+      std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts));
+      std::atomic<int> elsewhere{0};
+      const auto caller = std::this_thread::get_id();
+      core::RunParts(parts, [&](int k) {
+        runs[static_cast<std::size_t>(k)].fetch_add(1);
+        if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+      });
+      for (int k = 0; k < parts; ++k) EXPECT_EQ(runs[static_cast<std::size_t>(k)].load(), 1) << k;
+      if (oneThread) {
+        EXPECT_EQ(elsewhere.load(), 0);
       }
     }
+  }
 }
 
 TEST(Parallel, TheLowestFailingPartsExceptionComesBackAfterAllEnded) {
-  for (const auto& runner : kRunners)
-    for (const bool oneThread : {false, true}) {
-      SCOPED_TRACE(runner.name);
-      core::testing::RunPartsOnOneThread(oneThread);
-      std::atomic<int> ended{0};
-      try {
-        runner.run(6, [&](int k) {
-          ended.fetch_add(1);
-          if (k == 4 || k == 2) throw std::runtime_error("part " + std::to_string(k));
-        });
-        ADD_FAILURE() << "no exception";
-      } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "part 2");
-      }
-      EXPECT_EQ(ended.load(), 6);
+  for (const bool oneThread : {false, true}) {
+    core::testing::RunPartsOnOneThread(oneThread);
+    std::atomic<int> ended{0};
+    try {
+      core::RunParts(6, [&](int k) {
+        ended.fetch_add(1);
+        if (k == 4 || k == 2) throw std::runtime_error("part " + std::to_string(k));
+      });
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "part 2");
     }
+    EXPECT_EQ(ended.load(), 6);
+  }
 }
 
 // Where no thread can be started (the address space is used up, so that a thread's stack
@@ -114,9 +102,9 @@ TEST(Parallel, PartsRunOnTheCallingThreadWhereNoThreadCanBeStarted) {
 // one of their own.
 TEST(Parallel, PartsOfAPartRunThereOneAfterAnother) {
   std::atomic<int> inner{0};
-  core::RunOnCores(4, [&](int) {
+  core::RunParts(4, [&](int) {
     const auto here = std::this_thread::get_id();
-    core::RunOnCores(3, [&](int) {
+    core::RunParts(3, [&](int) {
       EXPECT_EQ(std::this_thread::get_id(), here);
       inner.fetch_add(1);
     });

@@ -108,15 +108,14 @@ class FieldText : public QAccessibleTextInterface {
   }
 };
 
-// A spin edit: its value, and the text of its field (Qt hides the field itself from the tree,
-// as it does for its own spin boxes, so the spin edit reads it out).
-class SpinEditAccessible : public QAccessibleWidget,
-                           public QAccessibleValueInterface,
-                           public FieldText {
+// A control that edits a value in a field of its own, read as a spin button: its value, its
+// value text, and the text of its field.
+class ValueFieldAccessible : public QAccessibleWidget,
+                             public QAccessibleValueInterface,
+                             public FieldText {
  public:
-  explicit SpinEditAccessible(TSpinEdit* spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
-
-  TSpinEdit* Spin() const { return static_cast<TSpinEdit*>(widget()); }
+  explicit ValueFieldAccessible(QWidget* widget)
+      : QAccessibleWidget(widget, QAccessible::SpinBox) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
@@ -124,10 +123,22 @@ class SpinEditAccessible : public QAccessibleWidget,
     return QAccessibleWidget::interface_cast(type);
   }
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return ToQt(Spin()->Text());
+    if (t == QAccessible::Value) return ValueText();
     return QAccessibleWidget::text(t);
   }
   using FieldText::text;
+
+ protected:
+  virtual QString ValueText() const = 0;
+};
+
+// A spin edit: its value, and the text of its field (Qt hides the field itself from the tree,
+// as it does for its own spin boxes, so the spin edit reads it out).
+class SpinEditAccessible : public ValueFieldAccessible {
+ public:
+  explicit SpinEditAccessible(TSpinEdit* spin) : ValueFieldAccessible(spin) {}
+
+  TSpinEdit* Spin() const { return static_cast<TSpinEdit*>(widget()); }
 
   // QAccessibleValueInterface
   QVariant currentValue() const override { return Spin()->Value(); }
@@ -137,6 +148,7 @@ class SpinEditAccessible : public QAccessibleWidget,
   QVariant minimumStepSize() const override { return Spin()->Increment(); }
 
  protected:
+  QString ValueText() const override { return ToQt(Spin()->Text()); }
   QLineEdit* Field() const override { return Spin()->findChild<QLineEdit*>(); }
 };
 
@@ -144,25 +156,12 @@ class SpinEditAccessible : public QAccessibleWidget,
 // Its value is the date and time as a number (days since 0001-01-01, the time of day as the
 // fraction: every change of value is a change of number); what it reads out is the text it
 // shows, whole.
-class DateTimePickerAccessible : public QAccessibleWidget,
-                                 public QAccessibleValueInterface,
-                                 public FieldText {
+class DateTimePickerAccessible : public ValueFieldAccessible {
  public:
-  explicit DateTimePickerAccessible(TDateTimePicker* picker)
-      : QAccessibleWidget(picker, QAccessible::SpinBox) {}
+  explicit DateTimePickerAccessible(TDateTimePicker* picker) : ValueFieldAccessible(picker) {}
 
   TDateTimePicker* Picker() const { return static_cast<TDateTimePicker*>(widget()); }
 
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-  }
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return Picker()->text();
-    return QAccessibleWidget::text(t);
-  }
-  using FieldText::text;
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
     s.editable = true;
@@ -186,6 +185,7 @@ class DateTimePickerAccessible : public QAccessibleWidget,
   }
 
  protected:
+  QString ValueText() const override { return Picker()->text(); }
   QLineEdit* Field() const override { return Picker(); }
 };
 

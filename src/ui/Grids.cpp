@@ -67,7 +67,7 @@ void TStringGrid::SetRow(int row) {
 void TStringGrid::SetSpacerRows(int n) {
   if (n == spacerRows_) return;
   spacerRows_ = std::max(n, 0);
-  readerRowsMoved_ = true;  // a reader's rows are others now; the Qt model's stay
+  structural_ = true;  // a reader's rows are others now
   Changed();
 }
 
@@ -150,10 +150,9 @@ void TStringGrid::FlushRows() {
   pending_ = false;
   const bool structural = structural_;
   const bool cells = cellsChanged_;
-  const bool readerRowsMoved = readerRowsMoved_;
-  structural_ = cellsChanged_ = readerRowsMoved_ = false;
+  structural_ = cellsChanged_ = false;
   UpdateScrollBars();
-  TellChanges(structural || readerRowsMoved, cells);
+  TellChanges(structural, cells);
 }
 
 // Geometry. Every row and column is followed by its one-pixel grid line. Row positions come from

@@ -165,10 +165,10 @@ class TStringGrid : public QAbstractScrollArea {
   int topRow_ = 1;
   bool dragging_ = false;
   bool pending_ = false;
-  bool structural_ = false;  // rows were removed or reordered since the readers last heard
+  // Rows were removed or reordered, or the spacer rows changed, since the readers last heard.
+  bool structural_ = false;
   bool cellsChanged_ = false;
-  int toldRows_ = 2;              // RowCount when assistive technologies last heard of the rows
-  bool readerRowsMoved_ = false;  // the spacer rows changed since assistive technologies heard
+  int toldRows_ = 2;  // RowCount when assistive technologies last heard of the rows
   int spacerRows_ = 0;
   QString noRowText_;
 };

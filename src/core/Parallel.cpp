@@ -136,7 +136,6 @@ void RunParts(int parts, const std::function<void(int part)>& part) {
 namespace testing {
 void SetParts(int parts) { forcedParts.store(parts, std::memory_order_relaxed); }
 void RunPartsOnOneThread(bool on) { oneThread.store(on, std::memory_order_relaxed); }
-bool PartsRunOnOneThread() { return oneThread.load(std::memory_order_relaxed); }
 }  // namespace testing
 
 }  // namespace core

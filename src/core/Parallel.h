@@ -26,10 +26,9 @@ namespace testing {
 // 0 restores the normal answer.
 void SetParts(int parts);
 // Makes RunParts run every part on the calling thread, one after another, as it does where no
-// thread can be had: a fuzzer's thousands of runs a second would otherwise mostly start and end
-// threads. false restores the threads.
+// thread can be had: for a fuzzer, whose inputs are small, and for counting the instructions of
+// one thread. false restores the threads.
 void RunPartsOnOneThread(bool on);
-bool PartsRunOnOneThread();
 }  // namespace testing
 
 }  // namespace core

@@ -194,6 +194,25 @@ TEST_F(RecordEditor, AddWritesWhatWasTypedAndChosenInColumnOrder) {
             (Rows{AnsiRow({"29.02.2016 21:12:26", "1000000", "1", "Коньки", "Иванов И.И."})}));
 }
 
+// A spin edit left with a text that is no whole number shows the 1 it is read as, and that 1 is
+// what the row receives.
+TEST_F(RecordEditor, ASpinEditLeftWithNoWholeNumberShowsTheOneThatIsSaved) {
+  Open({}, "");
+  std::string durShown, priceShown;
+  Add([&](TAddRowDialog* d) {
+    Retype(d->SpinDur, "2,5");
+    QTest::keyClick(d->SpinDur, Qt::Key_Tab);
+    durShown = d->SpinDur->Text();
+    Retype(d->SpinPrice, "-");
+    QTest::keyClick(d->SpinPrice, Qt::Key_Tab);
+    priceShown = d->SpinPrice->Text();
+    Confirm(d);
+  });
+  EXPECT_EQ(durShown, "1");
+  EXPECT_EQ(priceShown, "1");
+  EXPECT_EQ(Rentals(), (Rows{{"19.06.2015 15:44:26", "1", "1", "", ""}}));
+}
+
 TEST_F(RecordEditor, CancellingTheAddByTheButtonEscOrTheCloseBoxAddsNothing) {
   struct Case {
     const char* how;

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "core/FormatSettings.h"
 #include "ui/Accessibility.h"
 
 namespace ui {
@@ -80,6 +81,20 @@ bool IsSeparator(QChar ch) {
 
 // The year that one or two typed digits stand for: 00..29 as 2000..2029, 30..99 as 1930..1999.
 int WindowedYear(int n) { return n < 30 ? 2000 + n : 1900 + n; }
+
+// Whether the regional settings write the time on the 24-hour clock (H in the long time
+// pattern, not h).
+bool TwentyFourHourClock() {
+  return core::FormatSettings().LongTimeFormat.find('h') == std::string::npos;
+}
+
+int beeps = 0;
+
+// A key refused: the user hears that it did nothing.
+void Refuse() {
+  ++beeps;
+  QApplication::beep();
+}
 
 }  // namespace
 
@@ -212,8 +227,10 @@ void TDateTimePicker::Step(int delta) {
 
 void TDateTimePicker::TypeDigit(int digit) {
   Fields f = Decoded();
-  typed_ += QChar('0' + digit);
+  if (typed_.isEmpty()) beforeTyping_ = value_;
+  const QString typed = typed_ + QChar('0' + digit);
   if (field_ == 0) {
+    typed_ = typed;
     if (typed_.size() == 4) {
       GoToField(1);  // finishes the year
       advanced_ = true;
@@ -222,15 +239,19 @@ void TDateTimePicker::TypeDigit(int digit) {
     Redisplay();
     return;
   }
+  const bool dayClock = field_ == 3 && TwentyFourHourClock();
   const int largest = field_ == 1   ? 12
                       : field_ == 2 ? core::DaysInMonth(f.year, f.month)
-                      : field_ == 3 ? 12
+                      : field_ == 3 ? (dayClock ? 23 : 12)
                                     : 59;
-  int n = typed_.toInt();
-  if (n > largest) {
-    typed_ = QChar('0' + digit);
-    n = digit;
+  const int n = typed.toInt();
+  // A number the field cannot hold (the 30th of February, minute 60, month 00) is refused as
+  // it is typed: the field keeps what it shows, and the digits before it stand.
+  if (n > largest || (typed.size() == 2 && n == 0 && (field_ == 1 || field_ == 2))) {
+    Refuse();
+    return;
   }
+  typed_ = typed;
   switch (field_) {
     case 1:
       if (n >= 1) f.month = n;
@@ -239,7 +260,9 @@ void TDateTimePicker::TypeDigit(int digit) {
       if (n >= 1) f.day = n;
       break;
     case 3:
-      f.hour = n % 12 + (f.hour >= 12 ? 12 : 0);
+      // On the 24-hour clock a typed hour is the hour of the day; on the 12-hour clock, which
+      // the field shows without AM or PM, it stays in the half of the day the value is in.
+      f.hour = dayClock ? n : n % 12 + (f.hour >= 12 ? 12 : 0);
       break;
     case 4:
       f.minute = n;
@@ -249,13 +272,23 @@ void TDateTimePicker::TypeDigit(int digit) {
       break;
   }
   Store(f);
-  if (typed_.size() == 2 || n * 10 > largest) {
+  if (typed_.size() == 2) {
     typed_.clear();
     if (field_ < kLastField) {
       ++field_;
       advanced_ = true;
     }
   }
+  Redisplay();
+}
+
+void TDateTimePicker::TakeBackTyping() {
+  if (typed_.isEmpty()) {
+    Refuse();  // nothing typed in this field to take back
+    return;
+  }
+  typed_.clear();
+  value_ = beforeTyping_;
   Redisplay();
 }
 
@@ -363,8 +396,11 @@ void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
         return;
       case Qt::Key_Backspace:
       case Qt::Key_Delete:
-        typed_.clear();
-        Redisplay();
+        TakeBackTyping();
+        return;
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        Refuse();  // a field has no page to step by
         return;
       case Qt::Key_Escape:
       case Qt::Key_Return:
@@ -390,6 +426,12 @@ void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
     }
     if (IsSeparator(ch)) {
       if (!advanced) GoToField(field_ + 1);
+      return;
+    }
+    // Any other character is refused, as the spin edits refuse one.
+    if (ch.isPrint()) {
+      Refuse();
+      e->accept();
       return;
     }
   }
@@ -423,5 +465,11 @@ void TDateTimePicker::focusOutEvent(QFocusEvent* e) {
   }
   QLineEdit::focusOutEvent(e);
 }
+
+namespace testing {
+
+int PickerBeeps() { return beeps; }
+
+}  // namespace testing
 
 }  // namespace ui

@@ -28,13 +28,19 @@
 // - The hour field steps through all 24 hours of the day: 11 AM (shown 11) up is 12 noon (shown
 //   12), 12 noon up is 1 PM (shown 01), 11 PM up is midnight (shown 12) of the same day. So
 //   the arrow keys cross from one half of the day into the other.
-// - Digits typed into the hour field give the hour within the half of the day the value is in:
-//   1 to 11 as typed, 12 (or 0) the first hour of that half. At 15:44, typing 09 gives 21:44;
-//   at 03:44, it gives 09:44. Up and Down reach the other half.
+// - Digits typed into the hour field: where the regional settings use the 24-hour clock, the
+//   hour of the day, 00 to 23 (typed 14, the field shows 02 and the value is 14:00); where they
+//   use the 12-hour clock, the hour within the half of the day the value is in: 1 to 11 as
+//   typed, 12 (or 0) the first hour of that half (at 15:44, typing 09 gives 21:44).
 // - Digits typed into the other fields take effect at once: the month 1 to 12, the day 1 to
-//   the month's last, the minute and second 0 to 59; a digit that would take the field past
-//   its largest value starts the field anew. After two digits, or one that no second digit
-//   could follow, the next field becomes current.
+//   the month's last, the minute and second 0 to 59. A digit that would make a number the
+//   field cannot hold (day 29 of a February of 28 days, minute 60, month 00, hour 24) is
+//   refused with a beep, and the field keeps what it shows. After two digits the next field
+//   becomes current; a separator moves on after one.
+// - Backspace and Delete take back the digits typed into the current field: it shows again
+//   what it showed before them. With none typed, and for Page Up and Page Down, which step
+//   nothing here, the key is refused with a beep; so is any character that is neither a digit
+//   nor a separator.
 // - The year takes four digits; the typed digits show as they come and the year changes when
 //   the fourth is typed or the field is left. One or two digits then stand for 1930 to 2029
 //   (00 to 29 as 2000 to 2029, 30 to 99 as 1930 to 1999); a year before 1601 becomes 1601.
@@ -103,16 +109,25 @@ class TDateTimePicker : public QLineEdit, public TObject {
   void GoToField(int field);
   void Step(int delta);
   void TypeDigit(int digit);
+  void TakeBackTyping();
   void FinishTyping();
   void PickDate(int year, int month, int day);
 
   core::TDateTime value_;
   core::TDateTime told_;  // the value an assistive technology was last told of
   int field_ = 0;
-  QString typed_;          // digits typed into the current field and not yet finished
-  bool advanced_ = false;  // the last key's digits moved on to the next field
+  QString typed_;                 // digits typed into the current field and not yet finished
+  core::TDateTime beforeTyping_;  // the value before typed_'s first digit
+  bool advanced_ = false;         // the last key's digits moved on to the next field
   QCalendarWidget* calendar_ = nullptr;
   QAction* dropButton_;
 };
+
+namespace testing {
+
+// How many keys the pickers have refused with a beep since the process started.
+int PickerBeeps();
+
+}  // namespace testing
 
 }  // namespace ui

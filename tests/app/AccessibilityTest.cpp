@@ -509,11 +509,9 @@ TEST_F(AccessibleMainWindow, ThePickerIsADateAndTimeEditorThatTellsEveryChange) 
   struct Step {
     Qt::Key key;
     const char* shown;
-  } steps[] = {{Qt::Key_Up, "2016.06.19 03:44:26"},
-               {Qt::Key_Right, "2016.06.19 03:44:26"},
-               {Qt::Key_Down, "2016.05.19 03:44:26"},
-               {Qt::Key_3, "2016.03.19 03:44:26"},
-               {Qt::Key_2, "2016.03.02 03:44:26"}};
+  } steps[] = {{Qt::Key_Up, "2016.06.19 03:44:26"},     {Qt::Key_Right, "2016.06.19 03:44:26"},
+               {Qt::Key_Down, "2016.05.19 03:44:26"},   {Qt::Key_3, "2016.03.19 03:44:26"},
+               {Qt::Key_Period, "2016.03.19 03:44:26"}, {Qt::Key_2, "2016.03.02 03:44:26"}};
   QAccessible::Role role = QAccessible::NoRole;
   std::string text, line, valueText;
   int runStart = -1, runEnd = -1;

@@ -19,9 +19,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/DateTimeText.h"
 #include "core/Errors.h"
 #include "core/FormatSettings.h"
 #include "ui/Accessibility.h"
+#include "ui/QtText.h"
 
 namespace ui {
 
@@ -175,6 +177,10 @@ void TDateTimePicker::Redisplay() {
   if (field_ == 0 && !typed_.isEmpty()) text.replace(0, 4, typed_.rightJustified(4, '0'));
   if (text != this->text()) setText(text);
   SelectField();
+  // A reader hears this after the text, and again whenever it changes (a move to another
+  // field, a new value): Qt tells every change of a widget's description.
+  if (const QString told = ReaderDescription(); told != accessibleDescription())
+    setAccessibleDescription(told);
   // Every change of value is told, once the text shows it: a reader reads the text out.
   if (value_ != told_) {
     told_ = value_;
@@ -183,6 +189,81 @@ void TDateTimePicker::Redisplay() {
       TellAssistiveTechnology(&changed);
     }
   }
+  TellField();
+}
+
+QString TDateTimePicker::FieldName(int field) {
+  static const char* const names[kLastField + 1] = {"год", "месяц",  "день",
+                                                    "час", "минута", "секунда"};
+  return QString::fromUtf8(names[std::clamp(field, 0, kLastField)]);
+}
+
+int TDateTimePicker::FieldValue(int field) const {
+  const Fields f = Decoded();
+  const int values[kLastField + 1] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
+  return values[std::clamp(field, 0, kLastField)];
+}
+
+int TDateTimePicker::FieldMinimum(int field) {
+  const int minimum[kLastField + 1] = {kMinYear, 1, 1, 0, 0, 0};
+  return minimum[std::clamp(field, 0, kLastField)];
+}
+
+int TDateTimePicker::FieldMaximum(int field) const {
+  const Fields f = Decoded();
+  const int maximum[kLastField + 1] = {kMaxYear, 12, core::DaysInMonth(f.year, f.month),
+                                       23,       59, 59};
+  return maximum[std::clamp(field, 0, kLastField)];
+}
+
+void TDateTimePicker::TellField() {
+  if (!hasFocus() || !AssistiveTechnologyListens()) return;
+  if (toldField_ != field_) {
+    // Another field: it takes the focus, and a reader says its name and value.
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(field_);
+    TellAssistiveTechnology(&focus);
+  } else if (toldFieldValue_ != value_) {
+    QAccessibleValueChangeEvent changed(this, FieldValue(field_));
+    changed.setChild(field_);
+    TellAssistiveTechnology(&changed);
+  }
+  toldField_ = field_;
+  toldFieldValue_ = value_;
+}
+
+QString TDateTimePicker::ReaderDescription() const {
+  const Fields f = Decoded();
+  QString field;
+  switch (field_) {
+    case 0:
+      field = QString::number(f.year);
+      break;
+    case 1:
+      field = QString::number(f.month);
+      break;
+    case 2:
+      field = QString::number(f.day);
+      break;
+    case 3:
+      // The hour of the day, on the clock of the regional settings: 14, or 2 PM.
+      if (TwentyFourHourClock()) {
+        field = QString::number(f.hour);
+      } else {
+        const core::TFormatSettings& s = core::FormatSettings();
+        field = QString::number(f.hour % 12 == 0 ? 12 : f.hour % 12) + ' ' +
+                ToQt(f.hour < 12 ? s.TimeAMString : s.TimePMString);
+      }
+      break;
+    case 4:
+      field = QString::number(f.minute);
+      break;
+    default:
+      field = QString::number(f.second);
+      break;
+  }
+  return FieldName(field_) + ' ' + field.trimmed() + QStringLiteral(", ") +
+         ToQt(core::DateAndTimeToStr(value_));
 }
 
 void TDateTimePicker::SelectField() {
@@ -456,6 +537,10 @@ void TDateTimePicker::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e)
 void TDateTimePicker::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
   SelectField();
+  // A reader coming in hears the picker, its description naming the current field; the
+  // fields are told from the first move or change on.
+  toldField_ = field_;
+  toldFieldValue_ = value_;
 }
 
 void TDateTimePicker::focusOutEvent(QFocusEvent* e) {

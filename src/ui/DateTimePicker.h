@@ -51,7 +51,13 @@
 // Enter and Esc otherwise go on to the window (Esc presses its cancel button).
 //
 // For a screen reader the picker is a date and time editor (a spin button) whose text is the
-// whole text shown, and every change of its value is told (Accessibility.h).
+// whole text shown, and every change of its value is told (Accessibility.h). Its description,
+// read after the text, names the current field with its value and gives the whole value as
+// the regional settings write it, the hour that of the day: "час 14, 19.06.2015 14:05:09"
+// where the field shows 02. Its fields are its children (PickerFieldAccessible.h): from the
+// first move or change on, the current field is the focused one, so that a move is heard as
+// the field's name and value ("час 14") and a change as the field's new value; the field under
+// the highlight is not told as a selection of the text.
 #include <QLineEdit>
 #include <QString>
 
@@ -87,6 +93,13 @@ class TDateTimePicker : public QLineEdit, public TObject {
   // The current field: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second.
   int CurrentField() const { return field_; }
 
+  // For a screen reader: a field's name ("час"), its value as a clerk says it (the hour that
+  // of the day) and its range.
+  static QString FieldName(int field);
+  int FieldValue(int field) const;
+  static int FieldMinimum(int field);
+  int FieldMaximum(int field) const;
+
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -105,6 +118,11 @@ class TDateTimePicker : public QLineEdit, public TObject {
   // Stores the fields, the day brought into the month and the year into the range.
   void Store(Fields f);
   void Redisplay();
+  // The current field's name and value, then the whole value in the regional settings' form.
+  QString ReaderDescription() const;
+  // Tells a listening reader the current field, as the picker's focused child, when it or the
+  // value changed since it was last told.
+  void TellField();
   void SelectField();
   void GoToField(int field);
   void Step(int delta);
@@ -115,6 +133,8 @@ class TDateTimePicker : public QLineEdit, public TObject {
 
   core::TDateTime value_;
   core::TDateTime told_;  // the value an assistive technology was last told of
+  int toldField_ = -1;    // the field it was last told of as the focused child, -1 none
+  core::TDateTime toldFieldValue_;
   int field_ = 0;
   QString typed_;                 // digits typed into the current field and not yet finished
   core::TDateTime beforeTyping_;  // the value before typed_'s first digit

@@ -51,7 +51,11 @@ char* PutText(char* out, std::string_view text) {
 
 }  // namespace
 
-std::string DateTimeToStr(TDateTime value) {
+namespace {
+
+// The short date pattern, then one blank and the long time pattern: at midnight too where
+// alwaysTime, else only where the time is not 00:00:00 to the second.
+std::string WriteDateTime(TDateTime value, bool alwaysTime) {
   const TFormatSettings& s = FormatSettings();
   int year, month, day, hour, minute, second, ms;
   DecodeDate(value, year, month, day);
@@ -76,7 +80,7 @@ std::string DateTimeToStr(TDateTime value) {
     }
     i += run;
   }
-  if (hour != 0 || minute != 0 || second != 0) {
+  if (alwaysTime || hour != 0 || minute != 0 || second != 0) {
     *o++ = ' ';
     const std::string_view time = s.LongTimeFormat;
     for (std::size_t i = 0; i < time.size() && o < limit;) {
@@ -105,6 +109,12 @@ std::string DateTimeToStr(TDateTime value) {
   }
   return std::string(out, o);
 }
+
+}  // namespace
+
+std::string DateTimeToStr(TDateTime value) { return WriteDateTime(value, false); }
+
+std::string DateAndTimeToStr(TDateTime value) { return WriteDateTime(value, true); }
 
 namespace {
 

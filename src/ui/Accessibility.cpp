@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "ui/Forms.h"
 #include "ui/GridAccessible.h"
 #include "ui/Grids.h"
+#include "ui/PickerFieldAccessible.h"
 #include "ui/QtText.h"
 #include "ui/SpinEdit.h"
 
@@ -155,12 +157,41 @@ class SpinEditAccessible : public ValueFieldAccessible {
 // The date and time picker: a date and time editor, which a reader knows as a spin button.
 // Its value is the date and time as a number (days since 0001-01-01, the time of day as the
 // fraction: every change of value is a change of number); what it reads out is the text it
-// shows, whole.
+// shows, whole, then its description (the current field and the whole value, TDateTimePicker).
+// Its fields are its children.
 class DateTimePickerAccessible : public ValueFieldAccessible {
  public:
   explicit DateTimePickerAccessible(TDateTimePicker* picker) : ValueFieldAccessible(picker) {}
+  ~DateTimePickerAccessible() override {
+    // Qt's cache may have deleted them already, on its way out at the end of the program.
+    for (QAccessible::Id id : fields_)
+      if (id != 0 && QAccessible::accessibleInterface(id) != nullptr)
+        QAccessible::deleteAccessibleInterface(id);
+  }
 
   TDateTimePicker* Picker() const { return static_cast<TDateTimePicker*>(widget()); }
+
+  // Its fields are its first children (PickerFieldAccessible.h), made when first asked for;
+  // the calendar's button follows them.
+  int childCount() const override { return kFields + QAccessibleWidget::childCount(); }
+  QAccessibleInterface* child(int index) const override {
+    if (index >= kFields) return QAccessibleWidget::child(index - kFields);
+    if (index < 0) return nullptr;
+    if (QAccessibleInterface* field = QAccessible::accessibleInterface(fields_[index]))
+      return field;
+    auto* field = new PickerFieldAccessible(Picker(), index);
+    fields_[index] = QAccessible::registerAccessibleInterface(field);
+    return field;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (const auto* field = dynamic_cast<const PickerFieldAccessible*>(child))
+      return child->parent() == this ? field->Field() : -1;
+    const int index = QAccessibleWidget::indexOfChild(child);
+    return index < 0 ? -1 : kFields + index;
+  }
+  QAccessibleInterface* focusChild() const override {
+    return Picker()->hasFocus() ? child(Picker()->CurrentField()) : nullptr;
+  }
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
@@ -176,6 +207,14 @@ class DateTimePickerAccessible : public ValueFieldAccessible {
     if (t >= TDateTimePicker::MinDate() && t <= TDateTimePicker::MaxDate())
       Picker()->SetDateTime(t);
   }
+  // QAccessibleTextInterface: the current field is told as the focused child, by its name and
+  // value; told as a selection of the text too, a reader would read out every move ("06 не
+  // выделен, 19 выделен"). So the selection is empty, at the caret.
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = index == 0 ? Picker()->cursorPosition() : 0;
+  }
+  int selectionCount() const override { return 1; }
+
   QVariant maximumValue() const override { return Days(TDateTimePicker::MaxDate()); }
   QVariant minimumValue() const override { return Days(TDateTimePicker::MinDate()); }
   QVariant minimumStepSize() const override { return 1.0 / 86400; }  // a second
@@ -183,6 +222,10 @@ class DateTimePickerAccessible : public ValueFieldAccessible {
   static double Days(core::TDateTime t) {
     return static_cast<double>(t.Ms) / static_cast<double>(core::MsPerDay);
   }
+
+ private:
+  static constexpr int kFields = 6;
+  mutable std::array<QAccessible::Id, kFields> fields_{};
 
  protected:
   QString ValueText() const override { return Picker()->text(); }

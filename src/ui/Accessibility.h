@@ -7,7 +7,8 @@
 // - a spin edit's value is the number it shows (Value()), its value text and its text the text
 //   it shows; Qt would read the layout's "value" property, which never changes;
 // - the date and time picker is a date and time editor (a spin button whose value is the date
-//   and time and whose text is the whole text shown); Qt would see a plain text field.
+//   and time and whose text is the whole text shown, with its fields as children,
+//   PickerFieldAccessible.h); Qt would see a plain text field.
 // A field's text reads as one piece: one run of attributes, the whole text for a word or line.
 // Every other control keeps Qt's own interface.
 #include <functional>

@@ -19,8 +19,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/DateTimeText.h"
 #include "core/Errors.h"
+#include "core/FormatSettings.h"
 #include "ui/Accessibility.h"
+#include "ui/QtText.h"
 
 namespace ui {
 
@@ -80,6 +83,20 @@ bool IsSeparator(QChar ch) {
 
 // The year that one or two typed digits stand for: 00..29 as 2000..2029, 30..99 as 1930..1999.
 int WindowedYear(int n) { return n < 30 ? 2000 + n : 1900 + n; }
+
+// Whether the regional settings write the time on the 24-hour clock (H in the long time
+// pattern, not h).
+bool TwentyFourHourClock() {
+  return core::FormatSettings().LongTimeFormat.find('h') == std::string::npos;
+}
+
+int beeps = 0;
+
+// A key refused: the user hears that it did nothing.
+void Refuse() {
+  ++beeps;
+  QApplication::beep();
+}
 
 }  // namespace
 
@@ -160,6 +177,10 @@ void TDateTimePicker::Redisplay() {
   if (field_ == 0 && !typed_.isEmpty()) text.replace(0, 4, typed_.rightJustified(4, '0'));
   if (text != this->text()) setText(text);
   SelectField();
+  // A reader hears this after the text, and again whenever it changes (a move to another
+  // field, a new value): Qt tells every change of a widget's description.
+  if (const QString told = ReaderDescription(); told != accessibleDescription())
+    setAccessibleDescription(told);
   // Every change of value is told, once the text shows it: a reader reads the text out.
   if (value_ != told_) {
     told_ = value_;
@@ -168,6 +189,81 @@ void TDateTimePicker::Redisplay() {
       TellAssistiveTechnology(&changed);
     }
   }
+  TellField();
+}
+
+QString TDateTimePicker::FieldName(int field) {
+  static const char* const names[kLastField + 1] = {"год", "месяц",  "день",
+                                                    "час", "минута", "секунда"};
+  return QString::fromUtf8(names[std::clamp(field, 0, kLastField)]);
+}
+
+int TDateTimePicker::FieldValue(int field) const {
+  const Fields f = Decoded();
+  const int values[kLastField + 1] = {f.year, f.month, f.day, f.hour, f.minute, f.second};
+  return values[std::clamp(field, 0, kLastField)];
+}
+
+int TDateTimePicker::FieldMinimum(int field) {
+  const int minimum[kLastField + 1] = {kMinYear, 1, 1, 0, 0, 0};
+  return minimum[std::clamp(field, 0, kLastField)];
+}
+
+int TDateTimePicker::FieldMaximum(int field) const {
+  const Fields f = Decoded();
+  const int maximum[kLastField + 1] = {kMaxYear, 12, core::DaysInMonth(f.year, f.month),
+                                       23,       59, 59};
+  return maximum[std::clamp(field, 0, kLastField)];
+}
+
+void TDateTimePicker::TellField() {
+  if (!hasFocus() || !AssistiveTechnologyListens()) return;
+  if (toldField_ != field_) {
+    // Another field: it takes the focus, and a reader says its name and value.
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(field_);
+    TellAssistiveTechnology(&focus);
+  } else if (toldFieldValue_ != value_) {
+    QAccessibleValueChangeEvent changed(this, FieldValue(field_));
+    changed.setChild(field_);
+    TellAssistiveTechnology(&changed);
+  }
+  toldField_ = field_;
+  toldFieldValue_ = value_;
+}
+
+QString TDateTimePicker::ReaderDescription() const {
+  const Fields f = Decoded();
+  QString field;
+  switch (field_) {
+    case 0:
+      field = QString::number(f.year);
+      break;
+    case 1:
+      field = QString::number(f.month);
+      break;
+    case 2:
+      field = QString::number(f.day);
+      break;
+    case 3:
+      // The hour of the day, on the clock of the regional settings: 14, or 2 PM.
+      if (TwentyFourHourClock()) {
+        field = QString::number(f.hour);
+      } else {
+        const core::TFormatSettings& s = core::FormatSettings();
+        field = QString::number(f.hour % 12 == 0 ? 12 : f.hour % 12) + ' ' +
+                ToQt(f.hour < 12 ? s.TimeAMString : s.TimePMString);
+      }
+      break;
+    case 4:
+      field = QString::number(f.minute);
+      break;
+    default:
+      field = QString::number(f.second);
+      break;
+  }
+  return FieldName(field_) + ' ' + field.trimmed() + QStringLiteral(", ") +
+         ToQt(core::DateAndTimeToStr(value_));
 }
 
 void TDateTimePicker::SelectField() {
@@ -212,8 +308,10 @@ void TDateTimePicker::Step(int delta) {
 
 void TDateTimePicker::TypeDigit(int digit) {
   Fields f = Decoded();
-  typed_ += QChar('0' + digit);
+  if (typed_.isEmpty()) beforeTyping_ = value_;
+  const QString typed = typed_ + QChar('0' + digit);
   if (field_ == 0) {
+    typed_ = typed;
     if (typed_.size() == 4) {
       GoToField(1);  // finishes the year
       advanced_ = true;
@@ -222,15 +320,19 @@ void TDateTimePicker::TypeDigit(int digit) {
     Redisplay();
     return;
   }
+  const bool dayClock = field_ == 3 && TwentyFourHourClock();
   const int largest = field_ == 1   ? 12
                       : field_ == 2 ? core::DaysInMonth(f.year, f.month)
-                      : field_ == 3 ? 12
+                      : field_ == 3 ? (dayClock ? 23 : 12)
                                     : 59;
-  int n = typed_.toInt();
-  if (n > largest) {
-    typed_ = QChar('0' + digit);
-    n = digit;
+  const int n = typed.toInt();
+  // A number the field cannot hold (the 30th of February, minute 60, month 00) is refused as
+  // it is typed: the field keeps what it shows, and the digits before it stand.
+  if (n > largest || (typed.size() == 2 && n == 0 && (field_ == 1 || field_ == 2))) {
+    Refuse();
+    return;
   }
+  typed_ = typed;
   switch (field_) {
     case 1:
       if (n >= 1) f.month = n;
@@ -239,7 +341,9 @@ void TDateTimePicker::TypeDigit(int digit) {
       if (n >= 1) f.day = n;
       break;
     case 3:
-      f.hour = n % 12 + (f.hour >= 12 ? 12 : 0);
+      // On the 24-hour clock a typed hour is the hour of the day; on the 12-hour clock, which
+      // the field shows without AM or PM, it stays in the half of the day the value is in.
+      f.hour = dayClock ? n : n % 12 + (f.hour >= 12 ? 12 : 0);
       break;
     case 4:
       f.minute = n;
@@ -249,13 +353,23 @@ void TDateTimePicker::TypeDigit(int digit) {
       break;
   }
   Store(f);
-  if (typed_.size() == 2 || n * 10 > largest) {
+  if (typed_.size() == 2) {
     typed_.clear();
     if (field_ < kLastField) {
       ++field_;
       advanced_ = true;
     }
   }
+  Redisplay();
+}
+
+void TDateTimePicker::TakeBackTyping() {
+  if (typed_.isEmpty()) {
+    Refuse();  // nothing typed in this field to take back
+    return;
+  }
+  typed_.clear();
+  value_ = beforeTyping_;
   Redisplay();
 }
 
@@ -363,8 +477,11 @@ void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
         return;
       case Qt::Key_Backspace:
       case Qt::Key_Delete:
-        typed_.clear();
-        Redisplay();
+        TakeBackTyping();
+        return;
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        Refuse();  // a field has no page to step by
         return;
       case Qt::Key_Escape:
       case Qt::Key_Return:
@@ -392,6 +509,12 @@ void TDateTimePicker::keyPressEvent(QKeyEvent* e) {
       if (!advanced) GoToField(field_ + 1);
       return;
     }
+    // Any other character is refused, as the spin edits refuse one.
+    if (ch.isPrint()) {
+      Refuse();
+      e->accept();
+      return;
+    }
   }
   // Nothing else edits the text.
   e->accept();
@@ -414,6 +537,10 @@ void TDateTimePicker::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e)
 void TDateTimePicker::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
   SelectField();
+  // A reader coming in hears the picker, its description naming the current field; the
+  // fields are told from the first move or change on.
+  toldField_ = field_;
+  toldFieldValue_ = value_;
 }
 
 void TDateTimePicker::focusOutEvent(QFocusEvent* e) {
@@ -423,5 +550,11 @@ void TDateTimePicker::focusOutEvent(QFocusEvent* e) {
   }
   QLineEdit::focusOutEvent(e);
 }
+
+namespace testing {
+
+int PickerBeeps() { return beeps; }
+
+}  // namespace testing
 
 }  // namespace ui

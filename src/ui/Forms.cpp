@@ -229,7 +229,14 @@ int TForm::ShowModal() {
         if (failed && Modal()) Close();
       });
     }
-    loop.exec(QEventLoop::DialogExec);
+    // A button sets its result before its handler runs, and the handler may take it back
+    // (SetModalResult(mrNone)) after a question of its own: the loop ends only once the handler
+    // returned, and the show goes on where no result stands then. An end that no result asked
+    // for (the application quitting) ends the show as it is.
+    do {
+      ending_ = false;
+      loop.exec(QEventLoop::DialogExec);
+    } while (ending_ && modalResult_ == mrNone);
   }
   loop_ = nullptr;
 
@@ -241,13 +248,18 @@ int TForm::ShowModal() {
 
 void TForm::SetModalResult(int result) {
   modalResult_ = result;
-  if (loop_ != nullptr && result != mrNone) loop_->exit(0);
+  if (loop_ != nullptr && result != mrNone) EndLoop();
+}
+
+void TForm::EndLoop() {
+  ending_ = true;
+  loop_->exit(0);
 }
 
 void TForm::Close() {
   if (loop_ != nullptr) {
     if (modalResult_ == mrNone) SetModalResult(mrCancel);
-    loop_->exit(0);
+    EndLoop();
     return;
   }
   hide();

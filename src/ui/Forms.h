@@ -73,7 +73,8 @@ class TForm : public QWidget, public TObject {
   void Close();
 
   int ModalResult() const { return modalResult_; }
-  // A result other than mrNone ends a modal show once the running handler returns.
+  // A result other than mrNone ends a modal show once the running handler returns, unless
+  // that handler set mrNone again meanwhile (a save the user declined keeps the form open).
   void SetModalResult(int result);
 
  protected:
@@ -100,11 +101,13 @@ class TForm : public QWidget, public TObject {
   void ApplyGrids();
   void CollectAnchors();
   void DoShow();
+  void EndLoop();  // the modal loop ends once the running handler returns
   void PressCancel();
 
   std::vector<Anchored> anchored_;
   int modalResult_ = mrNone;
   QEventLoop* loop_ = nullptr;
+  bool ending_ = false;  // the modal loop was told to end by a result or Close
   bool shownOnce_ = false;
 };
 

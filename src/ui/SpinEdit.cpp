@@ -189,6 +189,8 @@ void TSpinEdit::focusOutEvent(QFocusEvent* e) {
   if (IsWholeNumber(lineEdit()->text(), negative, huge, value)) {
     const long long inBounds = huge ? (negative ? minValue_ : maxValue_) : Clamp(value);
     if (huge || inBounds != value) SetValue(static_cast<int>(inBounds));
+  } else {
+    SetValue(Value());  // what the text reads as, so that what is shown is what is saved
   }
   QAbstractSpinBox::focusOutEvent(e);
 }

@@ -11,9 +11,9 @@
 // - Typing takes only digits, '+', '-' and the regional decimal separator, besides the editing
 //   keys (Backspace, Delete, the cursor keys, Ctrl shortcuts). Any other character, and Enter,
 //   is refused with a beep; pasted text holding another character is refused.
-// - Leaving the field brings a whole number outside the bounds to the nearer bound; a text that
-//   is not a whole number stays as typed.
 // - Value() is the whole number shown, or MinValue when the text is not one ("", "-", "1,5").
+// - Leaving the field brings a whole number outside the bounds to the nearer bound, and shows
+//   MinValue in place of a text that is not a whole number: what is shown is what is read.
 #include <QAbstractSpinBox>
 #include <string>
 

@@ -114,6 +114,8 @@ def describe(node):
         line += " text=%r" % text.getText(0, -1)
     except NotImplementedError:
         pass
+    if node.description:
+        line += " description=%r" % node.description
     shown = states(node)
     return line + (" [" + ", ".join(shown) + "]" if shown else "")
 
@@ -170,6 +172,7 @@ def key(keysym):
 
 XK_DOWN = 0xFF54
 XK_HOME = 0xFF50
+XK_ESCAPE = 0xFF1B
 
 
 def press(node):
@@ -272,6 +275,26 @@ def check(path):
             heard = heard_while([lambda: key(XK_HOME)], seconds=1.5)
             expect(NO_RENTAL in heard, "focus heard on %r after Home, not %s" % (NO_RENTAL, heard))
             expect(t.nSelectedRows == 0, "no rental is selected after Home")
+        # The record editor's picker shows the hour on the 12-hour clock; a reader is told the
+        # whole value with the hour of the day, and each field as a child with its value.
+        editor = open_dialog(program, "Добавить запись", "Добавление записи")
+        picker = find(editor, "spin button", "Дата и время")
+        expect(picker is not None, "the editor's picker is a spin button named 'Дата и время'")
+        if picker is not None:
+            expect(picker.queryText().getText(0, -1) == "2015.06.19 03:44:26",
+                   "the picker's text is what it shows")
+            expect(picker.description == "год 2015, 19.06.2015 15:44:26",
+                   "the picker's description is %r" % picker.description)
+            fields = [(c.name, c.queryValue().currentValue) for c in picker
+                      if c is not None and c.getRoleName() == "spin button"]
+            expect(fields == [("год", 2015), ("месяц", 6), ("день", 19), ("час", 15),
+                              ("минута", 44), ("секунда", 26)],
+                   "the picker's fields read %s" % fields)
+        key(XK_ESCAPE)
+        expect(wait_for(lambda: not any(
+            w is not None and w.name == "Добавление записи" and
+            w.getState().contains(pyatspi.STATE_SHOWING) for w in program.app)),
+            "Esc closes the editor")
         dialog = open_dialog(program, "Типы инвентаря", "Типы инвентаря")
         expect(dialog is not None, "the type dialog is a dialog named 'Типы инвентаря'")
         if dialog is not None:

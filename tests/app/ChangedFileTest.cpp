@@ -4,8 +4,12 @@
 // replaces the file and keeps the one replaced as the backup.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +118,102 @@ TEST(ChangedFile, TheTypeDialogAsksAndStaysOpenOnNet) {
       EXPECT_EQ(d.ModalResult(), ui::mrNone);  // open, its list kept for another try
       EXPECT_EQ(d.ListTypes->Items().Count(), 3);
       EXPECT_EQ(ReadFileBytes("types.txt"), "Ski\r\nSkates\r\n");
+      EXPECT_FALSE(ReadFileBytes("types.txt~"));
+    }
+  }
+}
+
+// The same, as the user meets it: the dialog opened from the main window's button, the real
+// question box answered from the keyboard or its close box. "Нет" keeps the dialog up, modal,
+// with its new type, for another try; the dialog then closes as ever ("Закрыть без изменений"
+// leaves the file as the other program wrote it). "Да" saves and closes it.
+TEST(ChangedFile, TheTypeDialogShownFromItsButtonStaysOpenWithItsEditsOnNet) {
+  const std::string theirs = "Ski\r\nSkates\r\n";
+  const struct {
+    const char* answer;
+    std::function<void(QMessageBox*)> press;
+    bool yes;
+  } cases[] = {
+      {"Esc", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+      {"Enter on Нет",
+       [](QMessageBox* box) {
+         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box,
+                         Qt::Key_Return);
+       },
+       false},
+      {"the close box", [](QMessageBox* box) { box->close(); }, false},
+      {"Tab, Enter on Да",
+       [](QMessageBox* box) {
+         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box,
+                         Qt::Key_Tab);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::filesystem::remove("types.txt~");
+    WriteFileBytes("data.txt", "");
+    WriteFileBytes("types.txt", "Ski\r\n");
+    RealErrorBox noCapture;  // and the real question box
+    const auto savedQuestion = ui::Application->OnQuestion;
+    ui::Application->OnQuestion = nullptr;
+    TForm1 window(nullptr);
+    Form1 = &window;
+    window.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    TTypeDialog* dialog = nullptr;
+    std::string asked, focusedAnswer;
+    bool upAfterTheAnswer = false;
+    int namesAfterTheAnswer = 0;
+    ui::testing::OnNextModal([&](ui::TForm* f) {
+      dialog = dynamic_cast<TTypeDialog*>(f);
+      ASSERT_NE(dialog, nullptr);
+      QApplication::setActiveWindow(dialog);
+      dialog->EditType->setFocus(Qt::TabFocusReason);
+      QTest::keyClicks(dialog->EditType, "Bike");
+      QTest::mouseClick(dialog->BtnAdd, Qt::LeftButton);
+      WriteFileBytes("types.txt", theirs);  // another program's change
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->text().toStdString();
+        QApplication::setActiveWindow(box);
+        if (QApplication::focusWidget() != nullptr)
+          focusedAnswer =
+              static_cast<QAbstractButton*>(QApplication::focusWidget())->text().toStdString();
+        c.press(box);
+      });
+      QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);  // returns once the box is answered
+      if (c.yes) return;
+      // Seen from the dialog's own loop, once the button's handler has returned.
+      QTimer::singleShot(0, dialog, [&] {
+        upAfterTheAnswer = dialog->isVisible() && dialog->Modal();
+        namesAfterTheAnswer = dialog->ListTypes->Items().Count() - 1;
+        QTest::keyClick(dialog->ListTypes, Qt::Key_Escape);  // "Закрыть без изменений"
+      });
+    });
+    QTest::mouseClick(window.BtnTypes, Qt::LeftButton);  // returns once the dialog closed
+    QApplication::processEvents();
+    Form1 = nullptr;
+    ui::Application->OnQuestion = savedQuestion;
+
+    EXPECT_EQ(asked,
+              "Файл types.txt был изменён другой программой после того, как был "
+              "загружен. Заменить его?");
+    EXPECT_EQ(focusedAnswer, "Нет");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+    if (c.yes) {
+      EXPECT_EQ(dialog->ModalResult(), ui::mrOk);
+      EXPECT_EQ(ReadFileBytes("types.txt"), "Ski\r\nBike\r\n");
+      EXPECT_EQ(ReadFileBytes("types.txt~"), theirs);
+    } else {
+      EXPECT_TRUE(upAfterTheAnswer);
+      EXPECT_EQ(namesAfterTheAnswer, 2);  // Ski and Bike
+      EXPECT_EQ(dialog->ModalResult(), ui::mrCancel);
+      EXPECT_EQ(ReadFileBytes("types.txt"), theirs);
       EXPECT_FALSE(ReadFileBytes("types.txt~"));
     }
   }

@@ -88,10 +88,19 @@ STEPS = [
     ("Down in the table", [("Down", None)], RENTALS[0], []),
     ("where am I", [("KP_Enter", None)], ["строка 1 из 3"], []),
     ("Home in the table", [("Home", None)], ["нет записи"], []),
+    # The field shows the hour on the 12-hour clock: a reader hears the whole value as the
+    # regional settings write it, the hour that of the day, and the current field.
     ("the editor's date-time field on focus",
      [("Tab", "Добавить запись"), ("space", None)],
-     ["Добавление записи", "Дата и время 2015.06.19 03:44:26"], []),
+     ["Добавление записи", "Дата и время 2015.06.19 03:44:26", "год 2015, 19.06.2015 15:44:26"],
+     ["выделен"]),
     ("the date-time field after Up", [("Up", None)], ["2016.06.19 03:44:26"], []),
+    # A move between the fields is heard as the field's name and value, not as a selection.
+    ("the date-time field's hour",
+     [("Right", "месяц 6"), ("Right", "день 19"), ("Right", None)], ["час 15"],
+     ["выделен", "не выделен"]),
+    ("the date-time field's hour after Up", [("Up", None)], ["16"], []),
+    ("the date-time field's minute", [("Right", None)], ["минута 44"], ["выделен"]),
     # The price goes up to the value the duration has: once heard as a stale "1".
     ("a spin edit after Up",
      [("Tab", "Продолжительность"), ("Up", "11"), ("Tab", "Цена часа"), ("Up", None)],

@@ -189,9 +189,28 @@ TEST_F(RecordEditor, AddWritesWhatWasTypedAndChosenInColumnOrder) {
     Retype(d->SpinPrice, "0");
     Confirm(d);  // the click takes the focus first, so the price becomes 1
   });
-  // The hour field kept the afternoon of 15:44: typed 09 is 21:00 hours.
+  // On the 24-hour clock of the Russian settings, typed 09 is 9 in the morning.
   EXPECT_EQ(Rentals(),
-            (Rows{AnsiRow({"29.02.2016 21:12:26", "1000000", "1", "Коньки", "Иванов И.И."})}));
+            (Rows{AnsiRow({"29.02.2016 9:12:26", "1000000", "1", "Коньки", "Иванов И.И."})}));
+}
+
+// A spin edit left with a text that is no whole number shows the 1 it is read as, and that 1 is
+// what the row receives.
+TEST_F(RecordEditor, ASpinEditLeftWithNoWholeNumberShowsTheOneThatIsSaved) {
+  Open({}, "");
+  std::string durShown, priceShown;
+  Add([&](TAddRowDialog* d) {
+    Retype(d->SpinDur, "2,5");
+    QTest::keyClick(d->SpinDur, Qt::Key_Tab);
+    durShown = d->SpinDur->Text();
+    Retype(d->SpinPrice, "-");
+    QTest::keyClick(d->SpinPrice, Qt::Key_Tab);
+    priceShown = d->SpinPrice->Text();
+    Confirm(d);
+  });
+  EXPECT_EQ(durShown, "1");
+  EXPECT_EQ(priceShown, "1");
+  EXPECT_EQ(Rentals(), (Rows{{"19.06.2015 15:44:26", "1", "1", "", ""}}));
 }
 
 TEST_F(RecordEditor, CancellingTheAddByTheButtonEscOrTheCloseBoxAddsNothing) {
@@ -317,16 +336,22 @@ TEST_F(RecordEditor, ADateAndTimeTypedWithItsSeparatorsIsShownAndSaved) {
     const char* saved;
   } cases[] = {
       {"colons after Home", 0, "2026.12.21 10:15:00", false, "2026.12.21 10:15:00",
-       "21.12.2026 22:15:00"},
-      {"colons from the hour", 3, "11:22:33", false, "2015.06.19 11:22:33", "19.06.2015 23:22:33"},
+       "21.12.2026 10:15:00"},
+      {"colons from the hour", 3, "11:22:33", false, "2015.06.19 11:22:33", "19.06.2015 11:22:33"},
+      // The hour typed is the hour of the day, shown on the 12-hour clock.
+      {"an afternoon hour", 3, "14:05:09", false, "2015.06.19 02:05:09", "19.06.2015 14:05:09"},
+      {"an evening hour", 3, "21:15:00", false, "2015.06.19 09:15:00", "19.06.2015 21:15:00"},
+      {"a morning hour over the afternoon", 3, "09:30:00", false, "2015.06.19 09:30:00",
+       "19.06.2015 9:30:00"},
+      {"midnight", 3, "00:00:00", false, "2015.06.19 12:00:00", "19.06.2015"},
       {"points as the time separator", 0, "2026.12.21 10.15.00", false, "2026.12.21 10:15:00",
-       "21.12.2026 22:15:00"},
-      {"digits alone", 0, "20261221101500", false, "2026.12.21 10:15:00", "21.12.2026 22:15:00"},
+       "21.12.2026 10:15:00"},
+      {"digits alone", 0, "20261221101500", false, "2026.12.21 10:15:00", "21.12.2026 10:15:00"},
       {"slashes, dashes and commas", 0, "2026/12-21,10-15/00", false, "2026.12.21 10:15:00",
-       "21.12.2026 22:15:00"},
-      {"the keypad", 0, "2026.12.21 10/15-00", true, "2026.12.21 10:15:00", "21.12.2026 22:15:00"},
+       "21.12.2026 10:15:00"},
+      {"the keypad", 0, "2026.12.21 10/15-00", true, "2026.12.21 10:15:00", "21.12.2026 10:15:00"},
       {"the Russian layout's keys of '.' and ':'", 0, "2026ю12ю21 10Ж15Ж00", false,
-       "2026.12.21 10:15:00", "21.12.2026 22:15:00"},
+       "2026.12.21 10:15:00", "21.12.2026 10:15:00"},
       {"a one-digit month ended by its separator", 1, "3.4", false, "2015.03.04 03:44:26",
        "04.03.2015 15:44:26"},
       {"a month of one that a second digit could follow", 1, "1.4", false, "2015.01.04 03:44:26",
@@ -336,7 +361,7 @@ TEST_F(RecordEditor, ADateAndTimeTypedWithItsSeparatorsIsShownAndSaved) {
       {"Backspace in the minute", 4, "1\b30", false, "2015.06.19 03:30:26", "19.06.2015 15:30:26"},
       {"Backspace in the year", 0, "20\b1999", false, "1999.06.19 03:44:26", "19.06.1999 15:44:26"},
       {"typing past the seconds", 3, "11:22:33:44", false, "2015.06.19 11:22:44",
-       "19.06.2015 23:22:44"},
+       "19.06.2015 11:22:44"},
       {"digits past the seconds", 5, "1234", false, "2015.06.19 03:44:34", "19.06.2015 15:44:34"},
   };
   Open({}, "Лыжи\r\n");

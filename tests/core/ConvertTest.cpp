@@ -191,6 +191,27 @@ TEST_F(Convert, DateTimeToStrUnderOtherSettings) {
   }
 }
 
+// The whole value, as a screen reader is told it: the same text, with the time at midnight too.
+TEST_F(Convert, DateAndTimeToStrWritesTheTimeAtMidnightToo) {
+  const struct {
+    const char* locale;
+    TDateTime value;
+    const char* text;
+  } cases[] = {
+      {"ru_RU", At(2015, 6, 19, 14, 5, 9, 554), "19.06.2015 14:05:09"},
+      {"ru_RU", At(2015, 6, 19), "19.06.2015 0:00:00"},
+      {"en_US", At(2015, 6, 19, 14, 5, 9), "6/19/2015 2:05:09 PM"},
+      {"en_US", At(2015, 6, 19), "6/19/2015 12:00:00 AM"},
+  };
+  for (const auto& c : cases) {
+    Use(c.locale);
+    EXPECT_EQ(DateAndTimeToStr(c.value), c.text) << c.locale;
+    if (c.value != DateOf(c.value)) {
+      EXPECT_EQ(DateAndTimeToStr(c.value), DateTimeToStr(c.value));
+    }
+  }
+}
+
 // No locale has such patterns, but the settings are the user's: a run of separators of any
 // length is cut where a run of the same characters written literally is, and never overruns.
 TEST_F(Convert, DateTimeToStrCutsLongSeparatorRunsAsItCutsLiteralRuns) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Errors.h"
+#include "core/FormatSettings.h"
 #include "ui/Controls.h"
 #include "ui/DateTimePicker.h"
 #include "ui/Forms.h"
@@ -116,7 +117,70 @@ TEST(PickerEditing, TheArrowKeysStepTheHourThroughAllTwentyFourHoursOfTheSameDay
   EXPECT_EQ(form.Picker->DateTime(), EncodeDateTime(2015, 6, 19, 23, 44, 26, 554));
 }
 
-TEST(PickerEditing, TypingTheHourKeepsTheHalfOfTheDay) {
+// Restores the Russian regional settings after a test that changes them.
+struct RussianAfterwards {
+  ~RussianAfterwards() { core::SetFormatSettings(core::TFormatSettings{}); }
+};
+
+// Types keys into the picker: digits and separators as characters, '<' Backspace.
+void TypeKeys(ui::TDateTimePicker* picker, const char* keys) {
+  for (const char* k = keys; *k; ++k) {
+    if (*k == '<')
+      QTest::keyClick(picker, Qt::Key_Backspace);
+    else
+      QTest::keyClick(picker, *k);
+  }
+}
+
+// A time typed from the hour field over the afternoon of 15:44:26.554: on the 24-hour clock of
+// the Russian settings the hour typed is the hour of the day; on the 12-hour clock of the US
+// ones it stays in the half of the day the value is in, and an hour past 12 is refused.
+TEST(PickerEditing, ATypedHourIsTheHourOfTheDayWhereTheSettingsUseTheTwentyFourHourClock) {
+  RussianAfterwards restore;
+  struct Case {
+    const char* settings;
+    const char* typed;
+    int hour, minute, second;
+    const char* shown;
+    int beeps;
+  } cases[] = {
+      {"ru_RU", "14:05:09", 14, 5, 9, "2015.06.19 02:05:09", 0},
+      {"ru_RU", "21:15:00", 21, 15, 0, "2015.06.19 09:15:00", 0},
+      {"ru_RU", "09:30:00", 9, 30, 0, "2015.06.19 09:30:00", 0},
+      {"ru_RU", "9:30:00", 9, 30, 0, "2015.06.19 09:30:00", 0},
+      {"ru_RU", "00:00:00", 0, 0, 0, "2015.06.19 12:00:00", 0},
+      {"ru_RU", "12:00:00", 12, 0, 0, "2015.06.19 12:00:00", 0},
+      {"ru_RU", "23:59:59", 23, 59, 59, "2015.06.19 11:59:59", 0},
+      {"ru_RU", "24", 2, 44, 26, "2015.06.19 02:44:26", 1},  // no hour 24: the 4 refused
+      {"en_US", "09:30:00", 21, 30, 0, "2015.06.19 09:30:00", 0},
+      {"en_US", "02:05:09", 14, 5, 9, "2015.06.19 02:05:09", 0},
+      {"en_US", "12:00:00", 12, 0, 0, "2015.06.19 12:00:00", 0},
+      {"en_US", "14:05:09", 13, 5, 9, "2015.06.19 01:05:09", 1},  // the 4 of 14 refused
+      {"en_US", "21:15:00", 14, 15, 0, "2015.06.19 02:15:00", 1},
+  };
+  PickerForm form;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.settings) + " " + c.typed);
+    core::SetFormatSettings(core::LocaleFormatSettings(c.settings));
+    form.Picker->SetDateTime(EncodeDateTime(2015, 6, 19, 15, 44, 26, 554));
+    form.ClickField(3);
+    const int beeps = ui::testing::PickerBeeps();
+    TypeKeys(form.Picker, c.typed);
+    EXPECT_EQ(form.Picker->DateTime(),
+              EncodeDateTime(2015, 6, 19, c.hour, c.minute, c.second, 554));
+    EXPECT_EQ(Shown(form.Picker), c.shown);
+    EXPECT_EQ(ui::testing::PickerBeeps() - beeps, c.beeps);
+    // Left alone from here on, the value comes back unchanged.
+    const TDateTime typed = form.Picker->DateTime();
+    form.Other->setFocus(Qt::TabFocusReason);
+    form.Picker->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(form.Picker->DateTime(), typed);
+  }
+}
+
+TEST(PickerEditing, OnTheTwelveHourClockTypingTheHourKeepsTheHalfOfTheDay) {
+  RussianAfterwards restore;
+  core::SetFormatSettings(core::LocaleFormatSettings("en_US"));
   struct Case {
     int hourBefore;
     const char* typed;
@@ -132,8 +196,88 @@ TEST(PickerEditing, TypingTheHourKeepsTheHalfOfTheDay) {
     QTest::keyClicks(form.Picker, c.typed);
     EXPECT_EQ(form.Picker->DateTime(), EncodeDateTime(2015, 6, 19, c.hourAfter, 44, 26, 554))
         << c.hourBefore << " + " << c.typed;
-    EXPECT_EQ(form.Picker->CurrentField(), 4) << "the minute is next";
+    // Two digits move on to the minute; one waits for a second digit or a separator.
+    EXPECT_EQ(form.Picker->CurrentField(), std::string(c.typed).size() == 2 ? 4 : 3) << c.typed;
   }
+}
+
+// The arrow keys step the hour of the day on either clock.
+TEST(PickerEditing, UpAndDownStepTheHourOfTheDayOnEitherClock) {
+  RussianAfterwards restore;
+  PickerForm form;
+  for (const char* settings : {"ru_RU", "en_US"}) {
+    core::SetFormatSettings(core::LocaleFormatSettings(settings));
+    form.Picker->SetDateTime(EncodeDateTime(2015, 6, 19, 11, 44, 26, 554));
+    form.ClickField(3);
+    QTest::keyClick(form.Picker, Qt::Key_Up);
+    QTest::keyClick(form.Picker, Qt::Key_Up);
+    EXPECT_EQ(form.Picker->DateTime(), EncodeDateTime(2015, 6, 19, 13, 44, 26, 554)) << settings;
+    QTest::keyClick(form.Picker, Qt::Key_Down);
+    EXPECT_EQ(form.Picker->DateTime(), EncodeDateTime(2015, 6, 19, 12, 44, 26, 554)) << settings;
+  }
+}
+
+// A digit that would make a number the field cannot hold is refused with a beep, and the field
+// keeps what it shows; Backspace and Delete take back the digits typed into the field, and are
+// refused with a beep where none were typed; Page Up and Page Down are refused too, as are
+// letters and signs. Each case starts from 2015-06-19 15:44:26.554.
+TEST(PickerEditing, WhatAFieldCannotHoldIsRefusedWithABeep) {
+  struct Case {
+    const char* what;
+    int field;
+    const char* keys;  // '<' Backspace
+    TDateTime after;
+    const char* shown;
+    int beeps;
+  } cases[] = {
+      {"the 29th of a February of 28 days", 0, "2027.02.29",
+       EncodeDateTime(2027, 2, 2, 15, 44, 26, 554), "2027.02.02 03:44:26", 1},
+      {"the 29th, then the 28th", 0, "2027.02.298", EncodeDateTime(2027, 2, 28, 15, 44, 26, 554),
+       "2027.02.28 03:44:26", 1},
+      {"minute 60", 4, "60", EncodeDateTime(2015, 6, 19, 15, 6, 26, 554), "2015.06.19 03:06:26", 1},
+      {"second 75", 5, "75", EncodeDateTime(2015, 6, 19, 15, 44, 7, 554), "2015.06.19 03:44:07", 1},
+      {"month 13 and month 00", 1, "13<00", EncodeDateTime(2015, 6, 19, 15, 44, 26, 554),
+       "2015.06.19 03:44:26", 2},
+      {"a day-first date", 0, "3.1.2027", EncodeDateTime(2003, 1, 20, 2, 44, 26, 554),
+       "2003.01.20 02:44:26", 1},
+      {"day 31 of June", 2, "31", EncodeDateTime(2015, 6, 3, 15, 44, 26, 554),
+       "2015.06.03 03:44:26", 1},
+      {"Backspace takes back the day typed", 2, "2<", EncodeDateTime(2015, 6, 19, 15, 44, 26, 554),
+       "2015.06.19 03:44:26", 0},
+      {"Backspace, then the day anew", 2, "2<07", EncodeDateTime(2015, 6, 7, 15, 44, 26, 554),
+       "2015.06.07 03:44:26", 0},
+      {"Backspace with nothing typed", 4, "<", EncodeDateTime(2015, 6, 19, 15, 44, 26, 554),
+       "2015.06.19 03:44:26", 1},
+      {"Backspace after a field was finished", 4, "30<",
+       EncodeDateTime(2015, 6, 19, 15, 30, 26, 554), "2015.06.19 03:30:26", 1},
+      {"Backspace in the year", 0, "20<", EncodeDateTime(2015, 6, 19, 15, 44, 26, 554),
+       "2015.06.19 03:44:26", 0},
+      {"letters and signs", 2, "ab+=", EncodeDateTime(2015, 6, 19, 15, 44, 26, 554),
+       "2015.06.19 03:44:26", 4},
+  };
+  PickerForm form;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.Picker->SetDateTime(EncodeDateTime(2015, 6, 19, 15, 44, 26, 554));
+    form.ClickField(c.field);
+    const int beeps = ui::testing::PickerBeeps();
+    TypeKeys(form.Picker, c.keys);
+    EXPECT_EQ(Shown(form.Picker), c.shown);
+    EXPECT_EQ(ui::testing::PickerBeeps() - beeps, c.beeps);
+    form.Other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(form.Picker->DateTime(), c.after);
+    form.Picker->setFocus(Qt::TabFocusReason);
+  }
+  // Delete takes back as Backspace does; the page keys step nothing and are refused.
+  form.Picker->SetDateTime(EncodeDateTime(2015, 6, 19, 15, 44, 26, 554));
+  form.ClickField(4);
+  const int beeps = ui::testing::PickerBeeps();
+  QTest::keyClick(form.Picker, Qt::Key_1);
+  QTest::keyClick(form.Picker, Qt::Key_Delete);
+  QTest::keyClick(form.Picker, Qt::Key_PageUp);
+  QTest::keyClick(form.Picker, Qt::Key_PageDown);
+  EXPECT_EQ(form.Picker->DateTime(), EncodeDateTime(2015, 6, 19, 15, 44, 26, 554));
+  EXPECT_EQ(ui::testing::PickerBeeps() - beeps, 2);
 }
 
 TEST(PickerEditing, TypingAndSteppingEachFieldChangesThatFieldOnly) {
@@ -171,8 +315,8 @@ TEST(PickerEditing, TypingAndSteppingEachFieldChangesThatFieldOnly) {
        EncodeDateTime(2015, 6, 30, 15, 44, 26, 554)},
       {EncodeDateTime(2015, 6, 19, 15, 44, 26, 554), 2, "07",
        EncodeDateTime(2015, 6, 7, 15, 44, 26, 554)},
-      {EncodeDateTime(2015, 6, 19, 15, 44, 26, 554), 2, "31",
-       EncodeDateTime(2015, 6, 1, 15, 44, 26, 554)},
+      {EncodeDateTime(2015, 6, 19, 15, 44, 26, 554), 2, "30",
+       EncodeDateTime(2015, 6, 30, 15, 44, 26, 554)},
       {EncodeDateTime(2015, 6, 19, 15, 59, 26, 554), 4, "^",
        EncodeDateTime(2015, 6, 19, 15, 0, 26, 554)},
       {EncodeDateTime(2015, 6, 19, 15, 44, 26, 554), 4, "7",

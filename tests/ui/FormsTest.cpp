@@ -136,6 +136,31 @@ TEST(ShowModal, AButtonSetsItsResultBeforeItsHandlerAndTheFormClosesEvenWhenTheH
   EXPECT_EQ(errors.Texts, std::vector<std::string>{"I/O error 112."});
 }
 
+// A handler may take back the result its button set (a save the user declined): the form stays
+// up, modal, once the handler returned, and a later result ends it as ever.
+TEST(ShowModal, AHandlerThatTakesBackItsButtonsResultKeepsTheFormUp) {
+  CapturedQuestions questions(false);
+  TTestForm form([](TTestForm* f) {
+    f->BtnOk->OnClick = [f](ui::TObject*) {
+      if (!ui::Application->Ask("replace?")) f->SetModalResult(ui::mrNone);
+    };
+  });
+  std::vector<std::string> seen;
+  OnNextModal([&](ui::TForm* f) {
+    auto* t = static_cast<TTestForm*>(f);
+    QTest::mouseClick(t->BtnOk, Qt::LeftButton);
+    QTimer::singleShot(0, t, [&, t] {
+      seen.push_back(t->isVisible() && t->Modal() ? "up after no" : "gone after no");
+      questions.Answer = true;
+      QTest::mouseClick(t->BtnOk, Qt::LeftButton);
+    });
+  });
+  EXPECT_EQ(form.ShowModal(), ui::mrOk);
+  EXPECT_EQ(seen, std::vector<std::string>{"up after no"});
+  EXPECT_EQ(questions.Texts.size(), 2u);
+  EXPECT_FALSE(form.isVisible());
+}
+
 TEST(ShowModal, TheShowHandlerRunsEachTimeBeforeTheFormIsUpAndItsFailureComesFirst) {
   CapturedErrors errors;
   std::vector<std::string> order;

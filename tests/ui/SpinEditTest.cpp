@@ -104,7 +104,7 @@ TEST(SpinEditTyping, EnterIsRefusedWithABeepAndGoesNoFurther) {
   EXPECT_EQ(ui::testing::SpinEditBeeps() - beeps, 2);
 }
 
-TEST(SpinEditBounds, LeavingTheFieldBringsAWholeNumberIntoTheBounds) {
+TEST(SpinEditBounds, LeavingTheFieldShowsTheNumberThatIsReadWithinTheBounds) {
   struct Case {
     const char* typed;
     const char* left;  // the text once the focus has left
@@ -117,11 +117,13 @@ TEST(SpinEditBounds, LeavingTheFieldBringsAWholeNumberIntoTheBounds) {
       {"+5", "+5", 5},
       {"99999999999", "1000000", 1000000},
       {"-99999999999", "1", 1},
-      // Not whole numbers: kept as typed, read as the minimum.
-      {"1,5", "1,5", 1},
-      {"", "", 1},
-      {"-", "-", 1},
-      {"5-", "5-", 1},
+      // Not whole numbers: read as the minimum, which the field then shows.
+      {"1,5", "1", 1},
+      {"2,5", "1", 1},
+      {"", "1", 1},
+      {"-", "1", 1},
+      {"5-", "1", 1},
+      {"+-1,5", "1", 1},
   };
   SpinForm form;
   for (const Case& c : cases) {

@@ -260,11 +260,13 @@ QWidget* BoxParent(TObject* sender) {
 
 // Runs a message box of the application as the error box and the question box are run: in the
 // windows' face, application-modal, the window that was active getting the focus back
-// afterwards. The box is a child of its window, so that the window system keeps it over that
-// window (a transient window on X11, xdg_toplevel.set_parent on Wayland); it lives on the heap,
-// since a child on the stack would be deleted twice should its window go first, and is deleted
-// here. The result is the button pressed, to be compared only (the button is gone with the box).
-const QAbstractButton* RunBox(QMessageBox* made) {
+// afterwards. Its text is shown as it is, never as markup: a cell's "<b>5</b>" named in an
+// error is five characters to read, not a bold digit. The box is a child of its window, so that
+// the window system keeps it over that window (a transient window on X11,
+// xdg_toplevel.set_parent on Wayland); it lives on the heap, since a child on the stack would be
+// deleted twice should its window go first, and is deleted here. The result is the role of the
+// button pressed (QMessageBox::InvalidRole when the box went without one).
+QMessageBox::ButtonRole RunBox(QMessageBox* made) {
   QPointer<QWidget> active = QApplication::activeWindow();
   QPointer<QWidget> focused = QApplication::focusWidget();
   QPointer<QMessageBox> box = made;
@@ -275,15 +277,17 @@ const QAbstractButton* RunBox(QMessageBox* made) {
   face.setFamilies(DesignFont("MS Sans Serif", 0).families());
   face.setResolveMask(QFont::AllPropertiesResolved);
   box->setFont(face);
+  box->setTextFormat(Qt::PlainText);
   box->setWindowModality(Qt::ApplicationModal);
   box->exec();
-  const QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
+  QMessageBox::ButtonRole answer = QMessageBox::InvalidRole;
+  if (box && box->clickedButton() != nullptr) answer = box->buttonRole(box->clickedButton());
   delete box;
   if (active) {
     active->activateWindow();
     if (focused && focused->window() == active) focused->setFocus(Qt::OtherFocusReason);
   }
-  return clicked;
+  return answer;
 }
 
 }  // namespace
@@ -309,7 +313,7 @@ bool TApplication::Ask(std::string_view question) {
   QObject::connect(qApp, &QApplication::focusChanged, box, [yes, no](QWidget*, QWidget* now) {
     if (now == yes || now == no) static_cast<QPushButton*>(now)->setDefault(true);
   });
-  return RunBox(box) == yes;
+  return RunBox(box) == QMessageBox::YesRole;
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -20,6 +21,7 @@
 
 #include "core/Errors.h"
 #include "ui/Forms.h"
+#include "ui/MemoryReserve.h"
 #include "ui/QtText.h"
 
 namespace ui {
@@ -31,29 +33,6 @@ namespace {
 std::string& ExeNameForTesting() {
   static std::string name;
   return name;
-}
-
-// Address space set aside at start for reporting that memory ran out: where it is limited
-// (ulimit -v), a failed allocation can leave too little for the error box's window and icon.
-// Never touched, it costs no memory, only room in the address space.
-class TMemoryReserve {
- public:
-  void Take() noexcept {
-    if (block_ == nullptr) block_ = std::malloc(kSize);
-  }
-  void Release() noexcept {
-    std::free(block_);
-    block_ = nullptr;
-  }
-
- private:
-  static constexpr std::size_t kSize = std::size_t{16} << 20;
-  void* block_ = nullptr;
-};
-
-TMemoryReserve& MemoryReserve() {
-  static TMemoryReserve reserve;
-  return reserve;
 }
 
 // The toolkit's own work can run out of memory too (a window's picture sent to the display,
@@ -150,6 +129,10 @@ TApplication::TApplication(int& argc, char** argv) {
 #endif
   Application = this;
   KeepPaintingThreads();
+  // The accessibility bridge starts the session bus's thread and waits for it; started from the
+  // first control made, or from the error box, it would come when memory may have run out. It is
+  // started now, on the room set aside for the start-up's threads (ui/StartRoom).
+  (void)QAccessible::isActive();
   MemoryReserve().Take();
 }
 

@@ -23,6 +23,7 @@
 #include "ui/Forms.h"
 #include "ui/MemoryReserve.h"
 #include "ui/QtText.h"
+#include "ui/StartRoom.h"
 
 namespace ui {
 
@@ -77,17 +78,6 @@ std::string TitleOfProgramFile(std::string_view path) {
 }
 
 namespace {
-
-// Running short of address space (ulimit -v) must mean an error box, not a window that stays
-// black for ever: two things the toolkit and the C library do by default stand in the way.
-void PrepareForShortMemory() {
-#if defined(M_ARENA_MAX)
-  // glibc gives every thread that allocates an arena of its own, reserving 64 MiB of address
-  // space each: a load on eight threads took half a gigabyte before it read a byte. One arena
-  // serves all; the load's threads allocate little, in big blocks. Unless the user chose.
-  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 1);
-#endif
-}
 
 // Qt's painting hands big fills to its thread pool and waits for them; a pool thread that
 // cannot be started then leaves the painting waiting for ever. The pool's threads are started
@@ -222,7 +212,12 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr failure) 
   } catch (...) {
     // A failing report must not take the program down; there is nothing left to tell.
   }
-  if (outOfMemory) MemoryReserve().Take();
+  // What the box freed is handed back to the system first (the C library keeps freed memory
+  // at the top of its heap), so that the room can be set aside whole again for the next box.
+  if (outOfMemory) {
+    malloc_trim(0);
+    MemoryReserve().Take();
+  }
 }
 
 namespace {

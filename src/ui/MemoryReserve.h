@@ -7,7 +7,8 @@ namespace ui {
 
 class TMemoryReserve {
  public:
-  // Sets the room aside unless it is already; false when there is no such room left.
+  // Sets the room aside (16 MiB) unless it is already; false when there is no such room left,
+  // which then stays free for the program's own work until a later call can take it.
   bool Take() noexcept;
   // Gives the room back, all of it, whenever it was taken (a no-op when it is not held).
   void Release() noexcept;

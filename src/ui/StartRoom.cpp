@@ -1,10 +1,12 @@
 #include "ui/StartRoom.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -64,7 +66,18 @@ bool RoomFor(std::size_t size) {
 
 }  // namespace
 
+void PrepareForShortMemory() {
+#if defined(M_ARENA_MAX)
+  // glibc gives every thread that allocates an arena of its own, reserving 64 MiB of address
+  // space each: a load on eight threads took half a gigabyte before it read a byte, and the
+  // threads tried here, which allocate as they end, took a quarter. One arena serves all; the
+  // load's threads allocate little, in big blocks. Unless the user chose.
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 std::string WhyNoRoomToStart() {
+  PrepareForShortMemory();
   if (const int error = TryThreads(kToolkitThreads); error != 0)
     return std::string("its threads cannot be started: ") + std::strerror(error);
   if (!MemoryReserve().Take() || !RoomFor(kToolkitRoom))

@@ -13,4 +13,9 @@ namespace ui {
 // toolkit starts at start-up are left to the C library, which reuses them for those threads.
 std::string WhyNoRoomToStart();
 
+// Running short of address space must mean an error box, not a window that stays black for
+// ever: the C library's default of a heap for each thread stands in the way, and is set aside
+// here (once, before any thread starts; WhyNoRoomToStart and the application object call it).
+void PrepareForShortMemory();
+
 }  // namespace ui

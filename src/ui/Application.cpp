@@ -215,7 +215,9 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr failure) 
   // What the box freed is handed back to the system first (the C library keeps freed memory
   // at the top of its heap), so that the room can be set aside whole again for the next box.
   if (outOfMemory) {
+#if defined(__GLIBC__)
     malloc_trim(0);
+#endif
     MemoryReserve().Take();
   }
 }

@@ -2,6 +2,7 @@
 // Address space set aside for reporting that memory ran out: where it is limited (ulimit -v,
 // prlimit --as), a failed allocation can leave too little for the error box's window, text and
 // icon. The reserve is given back just before the box and taken again once it is closed.
+#include <cstddef>
 
 namespace ui {
 
@@ -20,5 +21,8 @@ class TMemoryReserve {
 
 // The process's reserve.
 TMemoryReserve& MemoryReserve();
+
+// Whether that much more address space can be had now (it is not kept).
+bool AddressSpaceFor(std::size_t size) noexcept;
 
 }  // namespace ui

@@ -1,7 +1,6 @@
 #include "ui/StartRoom.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -56,14 +55,6 @@ int TryThreads(int count) {
   return error;
 }
 
-bool RoomFor(std::size_t size) {
-  void* const block =
-      mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (block == MAP_FAILED) return false;
-  munmap(block, size);
-  return true;
-}
-
 }  // namespace
 
 void PrepareForShortMemory() {
@@ -80,7 +71,7 @@ std::string WhyNoRoomToStart() {
   PrepareForShortMemory();
   if (const int error = TryThreads(kToolkitThreads); error != 0)
     return std::string("its threads cannot be started: ") + std::strerror(error);
-  if (!MemoryReserve().Take() || !RoomFor(kToolkitRoom))
+  if (!MemoryReserve().Take() || !AddressSpaceFor(kToolkitRoom))
     return std::string("no room in memory: ") + std::strerror(ENOMEM);
   return {};
 }

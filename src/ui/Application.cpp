@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -20,7 +21,9 @@
 
 #include "core/Errors.h"
 #include "ui/Forms.h"
+#include "ui/MemoryReserve.h"
 #include "ui/QtText.h"
+#include "ui/StartRoom.h"
 
 namespace ui {
 
@@ -31,29 +34,6 @@ namespace {
 std::string& ExeNameForTesting() {
   static std::string name;
   return name;
-}
-
-// Address space set aside at start for reporting that memory ran out: where it is limited
-// (ulimit -v), a failed allocation can leave too little for the error box's window and icon.
-// Never touched, it costs no memory, only room in the address space.
-class TMemoryReserve {
- public:
-  void Take() noexcept {
-    if (block_ == nullptr) block_ = std::malloc(kSize);
-  }
-  void Release() noexcept {
-    std::free(block_);
-    block_ = nullptr;
-  }
-
- private:
-  static constexpr std::size_t kSize = std::size_t{16} << 20;
-  void* block_ = nullptr;
-};
-
-TMemoryReserve& MemoryReserve() {
-  static TMemoryReserve reserve;
-  return reserve;
 }
 
 // The toolkit's own work can run out of memory too (a window's picture sent to the display,
@@ -99,17 +79,6 @@ std::string TitleOfProgramFile(std::string_view path) {
 
 namespace {
 
-// Running short of address space (ulimit -v) must mean an error box, not a window that stays
-// black for ever: two things the toolkit and the C library do by default stand in the way.
-void PrepareForShortMemory() {
-#if defined(M_ARENA_MAX)
-  // glibc gives every thread that allocates an arena of its own, reserving 64 MiB of address
-  // space each: a load on eight threads took half a gigabyte before it read a byte. One arena
-  // serves all; the load's threads allocate little, in big blocks. Unless the user chose.
-  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 1);
-#endif
-}
-
 // Qt's painting hands big fills to its thread pool and waits for them; a pool thread that
 // cannot be started then leaves the painting waiting for ever. The pool's threads are started
 // here, while there is room, and kept (they never expire), so that none has to start later.
@@ -150,6 +119,10 @@ TApplication::TApplication(int& argc, char** argv) {
 #endif
   Application = this;
   KeepPaintingThreads();
+  // The accessibility bridge starts the session bus's thread and waits for it; started from the
+  // first control made, or from the error box, it would come when memory may have run out. It is
+  // started now, on the room set aside for the start-up's threads (ui/StartRoom).
+  (void)QAccessible::isActive();
   MemoryReserve().Take();
 }
 
@@ -239,7 +212,14 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr failure) 
   } catch (...) {
     // A failing report must not take the program down; there is nothing left to tell.
   }
-  if (outOfMemory) MemoryReserve().Take();
+  // What the box freed is handed back to the system first (the C library keeps freed memory
+  // at the top of its heap), so that the room can be set aside whole again for the next box.
+  if (outOfMemory) {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    MemoryReserve().Take();
+  }
 }
 
 namespace {
@@ -260,11 +240,13 @@ QWidget* BoxParent(TObject* sender) {
 
 // Runs a message box of the application as the error box and the question box are run: in the
 // windows' face, application-modal, the window that was active getting the focus back
-// afterwards. The box is a child of its window, so that the window system keeps it over that
-// window (a transient window on X11, xdg_toplevel.set_parent on Wayland); it lives on the heap,
-// since a child on the stack would be deleted twice should its window go first, and is deleted
-// here. The result is the button pressed, to be compared only (the button is gone with the box).
-const QAbstractButton* RunBox(QMessageBox* made) {
+// afterwards. Its text is shown as it is, never as markup: a cell's "<b>5</b>" named in an
+// error is five characters to read, not a bold digit. The box is a child of its window, so that
+// the window system keeps it over that window (a transient window on X11,
+// xdg_toplevel.set_parent on Wayland); it lives on the heap, since a child on the stack would be
+// deleted twice should its window go first, and is deleted here. The result is the role of the
+// button pressed (QMessageBox::InvalidRole when the box went without one).
+QMessageBox::ButtonRole RunBox(QMessageBox* made) {
   QPointer<QWidget> active = QApplication::activeWindow();
   QPointer<QWidget> focused = QApplication::focusWidget();
   QPointer<QMessageBox> box = made;
@@ -275,15 +257,17 @@ const QAbstractButton* RunBox(QMessageBox* made) {
   face.setFamilies(DesignFont("MS Sans Serif", 0).families());
   face.setResolveMask(QFont::AllPropertiesResolved);
   box->setFont(face);
+  box->setTextFormat(Qt::PlainText);
   box->setWindowModality(Qt::ApplicationModal);
   box->exec();
-  const QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
+  QMessageBox::ButtonRole answer = QMessageBox::InvalidRole;
+  if (box && box->clickedButton() != nullptr) answer = box->buttonRole(box->clickedButton());
   delete box;
   if (active) {
     active->activateWindow();
     if (focused && focused->window() == active) focused->setFocus(Qt::OtherFocusReason);
   }
-  return clicked;
+  return answer;
 }
 
 }  // namespace
@@ -309,7 +293,7 @@ bool TApplication::Ask(std::string_view question) {
   QObject::connect(qApp, &QApplication::focusChanged, box, [yes, no](QWidget*, QWidget* now) {
     if (now == yes || now == no) static_cast<QPushButton*>(now)->setDefault(true);
   });
-  return RunBox(box) == yes;
+  return RunBox(box) == QMessageBox::YesRole;
 }
 
 }  // namespace ui

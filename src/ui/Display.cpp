@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -28,14 +29,14 @@ struct HeldMessage {
 
 const char* watchedProgram = nullptr;
 QtMessageHandler previousHandler = nullptr;
-std::vector<HeldMessage>* held = nullptr;
+std::optional<std::vector<HeldMessage>> held;  // while watching
 
 QByteArray FirstLine(const QString& text) {
   return text.section(QLatin1Char('\n'), 0, 0).trimmed().toLocal8Bit();
 }
 
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (watchedProgram == nullptr || held == nullptr) {
+  if (watchedProgram == nullptr || !held) {
     if (previousHandler != nullptr) previousHandler(type, context, message);
     return;
   }
@@ -60,7 +61,7 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 }  // namespace
 
 void WatchTheDisplay(const char* program) {
-  held = new std::vector<HeldMessage>;
+  held.emplace();
   watchedProgram = program;
   previousHandler = qInstallMessageHandler(OnMessage);
 }
@@ -75,8 +76,7 @@ void EndWatchingTheDisplay() {
                                      m.category.isEmpty() ? nullptr : m.category.constData());
     if (previousHandler != nullptr) previousHandler(m.type, context, m.text);
   }
-  delete held;
-  held = nullptr;
+  held.reset();
   previousHandler = nullptr;
 }
 

@@ -3,7 +3,13 @@
 // the failures of number cells that do not read.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <random>
 #include <string>
@@ -347,6 +353,39 @@ TEST_F(Sorting, AWordInADurationIsNamedAndLeavesTheTableAsItWas) {
               std::vector<std::string>{"'" + word + "' is not a valid integer value."});
     EXPECT_EQ(Rentals(), rows);
     EXPECT_TRUE(SpacerEmpty());
+  }
+}
+
+// A cell that reads as markup is named as it is: the real box shows its text as plain text, so
+// that "<b>5</b>" is not a bold digit, "<i>" not nothing and "5<br>6" not two lines.
+TEST_F(Sorting, TheBoxNamesACellThatLooksLikeMarkupAsPlainText) {
+  RealErrorBox real;
+  for (const std::string cell : {"<b>5</b>", "<i>", "5<br>6", "&amp;"}) {
+    SCOPED_TRACE(cell);
+    Fill({RowWith(1, "3", "0"), RowWith(1, cell, "1")});
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen = true;
+      EXPECT_EQ(box->text().toStdString(), "'" + cell + "' is not a valid integer value.");
+      EXPECT_EQ(box->textFormat(), Qt::PlainText);
+      // The label shows every character on one line: as markup, "<i>" would take no room and
+      // "5<br>6" two lines.
+      int labels = 0;
+      for (const QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() != box->text()) continue;
+        ++labels;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        const QFontMetrics metrics = label->fontMetrics();
+        EXPECT_GE(label->sizeHint().width(), metrics.horizontalAdvance(label->text()));
+        EXPECT_LT(label->sizeHint().height(), 2 * metrics.lineSpacing());
+      }
+      EXPECT_EQ(labels, 1);
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    SortByControls(1, false);
+    EXPECT_TRUE(seen);
   }
 }
 

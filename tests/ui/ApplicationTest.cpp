@@ -1,5 +1,9 @@
 // The application object: the title, the error box's text and the box itself, the guard.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFontInfo>
@@ -14,10 +18,14 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <new>
 #include <stdexcept>
 
 #include "core/Errors.h"
 #include "ui/Forms.h"
+#include "ui/MemoryReserve.h"
 #include "ui/UiTestForm.h"
 
 namespace {
@@ -280,6 +288,64 @@ TEST(Application, InitializeGivesTheWindowsTheIconAndTheDesktopEntryItIsGiven) {
   // The icon's file goes with this test's folder.
   QApplication::setWindowIcon(QIcon());
   QGuiApplication::setDesktopFileName(QString());
+}
+
+// Out of memory, again and again, where the address space is used up: each error box still has
+// the reserve's room, mapped memory included (a thread's stack, a window's picture), and the
+// room is set aside again once the box is closed. In a child process, whose address space is
+// limited and then filled.
+TEST(ErrorBox, TheThirdOutOfMemoryBoxStillHasTheReservesRoom) {
+  RealErrorBox real;
+  ASSERT_TRUE(ui::MemoryReserve().Take());
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{size + (rlim_t{8} << 20), size + (rlim_t{8} << 20)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    // Every page of room left is mapped but a few (4 MiB, less than any big step wants), and
+    // with it every byte the heap could grow by beyond them: memory has run out, as it has
+    // again at each next failure.
+    const auto useUpTheRoom = [] {
+      constexpr std::size_t kSlack = std::size_t{4} << 20;
+      void* const slack =
+          mmap(nullptr, kSlack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      for (std::size_t piece = std::size_t{1} << 20; piece >= 4096; piece /= 2)
+        while (mmap(nullptr, piece, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
+                    0) != MAP_FAILED) {
+        }
+      if (slack != MAP_FAILED) munmap(slack, kSlack);
+    };
+    constexpr std::size_t kPicture = std::size_t{8} << 20;
+    // Bit 2n: box n (from 0) was not shown with the room; bit 2n+1: the reserve was not set
+    // aside again after it.
+    int missing = 0;
+    for (int box = 0; box < 3; ++box) {
+      useUpTheRoom();
+      bool room = false;
+      QTimer::singleShot(0, [&] {
+        auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (up == nullptr || up->text() != "Out of memory.") return;
+        void* const picture =
+            mmap(nullptr, kPicture, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        room = picture != MAP_FAILED;
+        if (room) munmap(picture, kPicture);
+        up->button(QMessageBox::Ok)->click();
+      });
+      ui::Application->HandleException(nullptr, std::make_exception_ptr(std::bad_alloc()));
+      if (!room) missing |= 1 << (2 * box);
+      if (!ui::MemoryReserve().Held()) missing |= 2 << (2 * box);
+    }
+    _exit(missing);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bits 0, 2, 4: the first, second, third box had no room; "
+                                       "1, 3, 5: the reserve was not set aside again after it";
 }
 
 // The only test that creates windows owned by the application: the first one stays the test

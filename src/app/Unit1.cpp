@@ -72,7 +72,7 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
 void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
   if (loadFailure_) std::rethrow_exception(loadFailure_);
   core::TextFile file("data.txt", &dataVersion_);
-  if (!ui::RewriteAsking(file, "data.txt")) return;
+  if (!ui::RewriteAsking(file, "data.txt", this)) return;
   // Each cell a line; rows that still lie as they were loaded go out in large blocks.
   Table->Store().WriteRows(kFirstRentalRow, file);
   file.Close();

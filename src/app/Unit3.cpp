@@ -87,7 +87,7 @@ void TTypeDialog::BtnDelClick(ui::TObject* /*Sender*/) {
 void TTypeDialog::BtnOKClick(ui::TObject* /*Sender*/) {
   if (readFailure_) std::rethrow_exception(readFailure_);
   core::TextFile file("types.txt", &typesVersion_);
-  if (!ui::RewriteAsking(file, "types.txt")) {
+  if (!ui::RewriteAsking(file, "types.txt", this)) {
     SetModalResult(ui::mrNone);
     return;
   }

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
@@ -18,6 +19,7 @@
 #include "ui/GridAccessible.h"
 #include "ui/Grids.h"
 #include "ui/QtText.h"
+#include "ui/ReaderNotice.h"
 #include "ui/SpinEdit.h"
 
 namespace ui {
@@ -189,17 +191,14 @@ class DateTimePickerAccessible : public ValueFieldAccessible {
   QLineEdit* Field() const override { return Picker(); }
 };
 
-// The notice of a window: what changed outside the focus, told to a reader as a desktop
-// notification is (Orca reads a notification the moment it shows; it passes over a changed
-// label). A plain object of the window, out of the window's tree of children.
-constexpr char kNoticeName[] = "ui.ReaderNotice";
-
+// A window's notice: a notification of the application, which has no place among the
+// application's children (a reader never comes to it by moving through the tree).
 class NoticeAccessible : public QAccessibleObject {
  public:
-  explicit NoticeAccessible(QObject* notice) : QAccessibleObject(notice) {}
+  explicit NoticeAccessible(ReaderNotice* notice) : QAccessibleObject(notice) {}
 
   QAccessibleInterface* parent() const override {
-    return QAccessible::queryAccessibleInterface(object()->parent());
+    return QAccessible::queryAccessibleInterface(qApp);
   }
   int childCount() const override { return 0; }
   QAccessibleInterface* child(int) const override { return nullptr; }
@@ -207,7 +206,7 @@ class NoticeAccessible : public QAccessibleObject {
   QAccessible::Role role() const override { return QAccessible::Notification; }
   QAccessible::State state() const override { return {}; }
   QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? object()->property("text").toString() : QString();
+    return t == QAccessible::Name ? static_cast<const ReaderNotice*>(object())->Text() : QString();
   }
   QRect rect() const override { return {}; }
 };
@@ -217,8 +216,8 @@ class NoticeAccessible : public QAccessibleObject {
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
   if (object == nullptr) return nullptr;
   if (!object->isWidgetType()) {
-    if (className == QLatin1String("QObject") && object->objectName() == QLatin1String(kNoticeName))
-      return new NoticeAccessible(object);
+    if (className == QLatin1String("ui::ReaderNotice"))
+      return new NoticeAccessible(static_cast<ReaderNotice*>(object));
     return nullptr;
   }
   if (className == QLatin1String("ui::TStringGrid"))
@@ -315,16 +314,7 @@ void NameControls(TForm* form) {
 void TellReaders(QWidget* control, const QString& text) {
   InstallAccessibility();
   if (!AssistiveTechnologyListens()) return;
-  QWidget* window = control->window();
-  QObject* notice =
-      window->findChild<QObject*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly);
-  if (notice == nullptr) {
-    notice = new QObject(window);
-    notice->setObjectName(QLatin1String(kNoticeName));
-  }
-  notice->setProperty("text", text);
-  QAccessibleEvent shown(notice, QAccessible::ObjectShow);
-  TellAssistiveTechnology(&shown);
+  ReaderNotice::Of(control->window())->Tell(text);
 }
 
 namespace testing {

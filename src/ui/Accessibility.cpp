@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
+#include <QValidator>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "ui/Classes.h"
+#include "ui/Controls.h"
 #include "ui/DateTimePicker.h"
 #include "ui/Forms.h"
 #include "ui/GridAccessible.h"
@@ -26,9 +28,20 @@ namespace ui {
 
 namespace {
 
-class FormAccessible : public QAccessibleWidget {
+// The interfaces of the layer's own controls refuse an assistive technology's action (a press,
+// the focus) while a modal window blocks their window.
+template <class Base>
+class Refusing : public Base {
  public:
-  explicit FormAccessible(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+  using Base::Base;
+  void doAction(const QString& name) override {
+    if (!BlockedByModal(this->widget())) Base::doAction(name);
+  }
+};
+
+class FormAccessible : public Refusing<QAccessibleWidget> {
+ public:
+  explicit FormAccessible(TForm* form) : Refusing(form, QAccessible::Window) {}
 
   // A form's border is set once its layout is read, after Qt may have asked for this
   // interface: the role follows the window's type as it is now.
@@ -110,14 +123,154 @@ class FieldText : public QAccessibleTextInterface {
   }
 };
 
+// A one-line edit box: its text, which reads as one piece, and edits of it that keep to its
+// rules (the characters its validator takes, its maximum length).
+class EditAccessible : public Refusing<QAccessibleWidget>,
+                       public FieldText,
+                       public QAccessibleEditableTextInterface {
+ public:
+  explicit EditAccessible(QLineEdit* edit) : Refusing(edit, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = !Field()->isReadOnly();
+    s.readOnly = Field()->isReadOnly();
+    s.selectableText = true;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Field()->text();
+    return QAccessibleWidget::text(t);
+  }
+  void setText(QAccessible::Text t, const QString& text) override {
+    if (t == QAccessible::Value) Edit(0, characterCount(), text);
+  }
+  using FieldText::text;
+
+  // QAccessibleEditableTextInterface
+  void deleteText(int start, int end) override { Edit(start, end, {}); }
+  void insertText(int offset, const QString& text) override { Edit(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override { Edit(start, end, text); }
+
+ protected:
+  QLineEdit* Field() const override { return static_cast<QLineEdit*>(widget()); }
+
+ private:
+  void Edit(int start, int end, const QString& text) {
+    if (BlockedByModal(widget()) || Field()->isReadOnly()) return;
+    QString changed = Field()->text();
+    start = std::clamp(start, 0, static_cast<int>(changed.size()));
+    end = std::clamp(end, start, static_cast<int>(changed.size()));
+    changed.replace(start, end - start, text);
+    int at = start + static_cast<int>(text.size());
+    if (changed.size() > Field()->maxLength()) return;
+    if (const QValidator* v = Field()->validator())
+      if (v->validate(changed, at) == QValidator::Invalid) return;
+    Field()->setText(changed);
+    Field()->setCursorPosition(at);
+  }
+};
+
+// A drop-down list without typing: a combo box whose text is its chosen item, named by its
+// label (its name is the form's, else the chosen item, as Qt names it), the open list its one
+// child.
+class ComboAccessible : public Refusing<QAccessibleWidget>, public QAccessibleTextInterface {
+ public:
+  explicit ComboAccessible(TComboBox* box) : Refusing(box, QAccessible::ComboBox) {}
+
+  TComboBox* Box() const { return static_cast<TComboBox*>(widget()); }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  int childCount() const override { return 1; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child != nullptr && child->object() == Box()->view() ? 0 : -1;
+  }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.expandable = true;
+    s.expanded = Box()->view()->isVisible();
+    s.collapsed = !s.expanded;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Chosen();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return Chosen();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (BlockedByModal(widget()) || !widget()->isEnabled()) return;
+    if (name == showMenuAction() || name == pressAction()) {
+      if (Box()->view()->isVisible())
+        Box()->hidePopup();
+      else
+        Box()->showPopup();
+      return;
+    }
+    QAccessibleWidget::doAction(name);
+  }
+
+  // QAccessibleTextInterface: the chosen item, read only.
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override {
+    return Chosen().mid(start, std::max(end - start, 0));
+  }
+  QString textBeforeOffset(int, QAccessible::TextBoundaryType, int* start,
+                           int* end) const override {
+    *start = *end = -1;
+    return {};
+  }
+  QString textAfterOffset(int, QAccessible::TextBoundaryType, int* start, int* end) const override {
+    *start = *end = -1;
+    return {};
+  }
+  QString textAtOffset(int, QAccessible::TextBoundaryType, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return Chosen();
+  }
+  int characterCount() const override { return static_cast<int>(Chosen().size()); }
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+ private:
+  QString Chosen() const { return Box()->currentIndex() < 0 ? QString() : Box()->currentText(); }
+};
+
 // A control that edits a value in a field of its own, read as a spin button: its value, its
 // value text, and the text of its field.
-class ValueFieldAccessible : public QAccessibleWidget,
+class ValueFieldAccessible : public Refusing<QAccessibleWidget>,
                              public QAccessibleValueInterface,
                              public FieldText {
  public:
-  explicit ValueFieldAccessible(QWidget* widget)
-      : QAccessibleWidget(widget, QAccessible::SpinBox) {}
+  explicit ValueFieldAccessible(QWidget* widget) : Refusing(widget, QAccessible::SpinBox) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
@@ -144,7 +297,9 @@ class SpinEditAccessible : public ValueFieldAccessible {
 
   // QAccessibleValueInterface
   QVariant currentValue() const override { return Spin()->Value(); }
-  void setCurrentValue(const QVariant& value) override { Spin()->SetValue(value.toInt()); }
+  void setCurrentValue(const QVariant& value) override {
+    if (!BlockedByModal(widget())) Spin()->SetValue(value.toInt());
+  }
   QVariant maximumValue() const override { return Spin()->MaxValue(); }
   QVariant minimumValue() const override { return Spin()->MinValue(); }
   QVariant minimumStepSize() const override { return Spin()->Increment(); }
@@ -175,7 +330,8 @@ class DateTimePickerAccessible : public ValueFieldAccessible {
   QVariant currentValue() const override { return Days(Picker()->DateTime()); }
   void setCurrentValue(const QVariant& value) override {
     const core::TDateTime t{std::llround(value.toDouble() * core::MsPerDay)};
-    if (t >= TDateTimePicker::MinDate() && t <= TDateTimePicker::MaxDate())
+    if (t >= TDateTimePicker::MinDate() && t <= TDateTimePicker::MaxDate() &&
+        !BlockedByModal(widget()))
       Picker()->SetDateTime(t);
   }
   QVariant maximumValue() const override { return Days(TDateTimePicker::MaxDate()); }
@@ -224,6 +380,10 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     return new GridAccessible(static_cast<TStringGrid*>(object));
   if (className == QLatin1String("ui::TForm"))
     return new FormAccessible(static_cast<TForm*>(object));
+  if (className == QLatin1String("ui::TComboBox"))
+    return new ComboAccessible(static_cast<TComboBox*>(object));
+  if (className == QLatin1String("ui::TEdit"))
+    return new EditAccessible(static_cast<TEdit*>(object));
   if (className == QLatin1String("ui::TSpinEdit"))
     return new SpinEditAccessible(static_cast<TSpinEdit*>(object));
   if (className == QLatin1String("ui::TDateTimePicker"))
@@ -253,6 +413,14 @@ std::function<void(QAccessibleEvent*)>& TestListener() {
 }
 
 }  // namespace
+
+bool BlockedByModal(const QWidget* widget) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || widget == nullptr) return false;
+  for (const QWidget* w = widget->window(); w != nullptr; w = w->parentWidget())
+    if (w == modal) return false;
+  return true;
+}
 
 bool AssistiveTechnologyListens() { return TestListener() || QAccessible::isActive(); }
 

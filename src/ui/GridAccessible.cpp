@@ -4,6 +4,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "ui/Accessibility.h"
 #include "ui/Grids.h"
 #include "ui/QtText.h"
 
@@ -264,8 +265,12 @@ bool GridAccessible::isRowSelected(int row) const {
   return row >= 0 && Grid()->Highlighted(row + Grid()->FirstDataRow());
 }
 
+void GridAccessible::doAction(const QString& name) {
+  if (!BlockedByModal(Grid())) QAccessibleWidget::doAction(name);
+}
+
 bool GridAccessible::selectRow(int row) {
-  if (row < 0 || row >= rowCount()) return false;
+  if (row < 0 || row >= rowCount() || BlockedByModal(Grid())) return false;
   Grid()->SetRow(row + Grid()->FirstDataRow());
   return true;
 }

@@ -38,6 +38,8 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   QAccessibleInterface* child(int index) const override;
   int indexOfChild(const QAccessibleInterface* child) const override;
   QAccessibleInterface* childAt(int x, int y) const override;
+  // Refused, as a row's selection is, while a modal window blocks the grid's window.
+  void doAction(const QString& name) override;
   QAccessibleInterface* focusChild() const override;
 
   // QAccessibleTableInterface

@@ -651,4 +651,115 @@ TEST_F(AccessibleMainWindow, AClosedListSteppedByTheKeysTellsTheItemChosen) {
   EXPECT_EQ(told, cases[1].told);
 }
 
+// While the editor is open, modally, the main window refuses what an assistive technology (a
+// screen reader, a voice control) asks of it, as it refuses the mouse and the keys: no press
+// opens a second dialog or deletes a row under the editor, no toggle or choice changes a
+// control. Once the editor is closed the same press works.
+TEST_F(AccessibleMainWindow, AWindowThatAModalDialogBlocksRefusesEveryAccessibleAction) {
+  ClickRow(2);
+  auto act = [](QObject* control, const QString& action) {
+    QAccessibleActionInterface* actions = Of(control)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(action);
+  };
+  const int rows = window_->Table->RowCount();
+  struct Seen {
+    bool sameEditor = false, noOtherModal = false, listClosed = false;
+    int rows = 0;
+    bool checked = true;
+    std::string chosen, name;
+  } seen;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::activeWindow() == f; }));
+    for (ui::TButton* b : {window_->BtnAdd, window_->BtnTypes, window_->BtnEdit, window_->BtnDel,
+                           window_->BtnSave, window_->BtnSort, window_->BtnAverage})
+      act(b, QAccessibleActionInterface::pressAction());
+    act(window_->ChkSort, QAccessibleActionInterface::toggleAction());
+    act(window_->CmbSort, QAccessibleActionInterface::showMenuAction());
+    act(window_->Table, QAccessibleActionInterface::setFocusAction());
+    Table()->selectRow(0);
+    QTest::qWait(300);  // a press is a click a tenth of a second later
+    seen.sameEditor = AddRowDialog == f;
+    seen.noOtherModal = QApplication::activeModalWidget() == f;
+    seen.listClosed = !window_->CmbSort->view()->isVisible();
+    seen.rows = window_->Table->RowCount();
+    seen.checked = window_->ChkSort->Checked();
+    // The editor itself, the modal window, takes them.
+    auto* editor = dynamic_cast<TAddRowDialog*>(f);
+    Of(editor->EditName)->editableTextInterface()->insertText(0, QString::fromUtf8("Орлов"));
+    seen.name = editor->EditName->Text();
+    act(editor->CmbType, QAccessibleActionInterface::showMenuAction());
+    seen.chosen = editor->CmbType->view()->isVisible() ? "open" : "closed";
+    editor->CmbType->hidePopup();
+    f->Close();
+  });
+  window_->BtnAdd->Click();
+  EXPECT_TRUE(seen.sameEditor);
+  EXPECT_TRUE(seen.noOtherModal);
+  EXPECT_TRUE(seen.listClosed);
+  EXPECT_EQ(seen.rows, rows);
+  EXPECT_FALSE(seen.checked);
+  EXPECT_EQ(window_->Table->Row(), 2);
+  EXPECT_EQ(seen.name, Cp("Орлов"));
+  EXPECT_EQ(seen.chosen, "open");
+
+  act(window_->BtnDel, QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window_->Table->RowCount() == rows - 1; }, 1000));
+}
+
+// A drop-down list's text is its chosen item, which a reader says after the list's label on
+// focus and when asked where it is; nothing chosen, nothing said.
+TEST_F(AccessibleMainWindow, ADropDownListReadsItsChosenItemAsItsText) {
+  ClickRow(2);
+  struct Read {
+    std::string name, text, value;
+  };
+  auto read = [](ui::TComboBox* box) {
+    QAccessibleInterface* of = Of(box);
+    QAccessibleTextInterface* text = of->textInterface();
+    return Read{of->text(QAccessible::Name).toStdString(),
+                text != nullptr ? text->text(0, text->characterCount()).toStdString() : "none",
+                of->text(QAccessible::Value).toStdString()};
+  };
+  std::vector<Read> editor;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* box = dynamic_cast<TAddRowDialog*>(f)->CmbType;
+    editor.push_back(read(box));
+    box->SetItemIndex(-1);
+    editor.push_back(read(box));
+    f->Close();
+  });
+  window_->BtnEdit->Click();
+  ASSERT_EQ(editor.size(), 2U);
+  EXPECT_EQ(editor[0].name, "Тип инвентаря");
+  EXPECT_EQ(editor[0].text, "Лыжи");
+  EXPECT_EQ(editor[0].value, "Лыжи");
+  EXPECT_EQ(editor[1].text, "");
+  EXPECT_EQ(read(window_->CmbSort).text, "По дате и времени");
+}
+
+// An edit box's text reads as one piece: its line at the cursor, at the end of the text too,
+// is the whole text (a reader once heard "Иванов Иван Иванови").
+TEST_F(AccessibleMainWindow, AnEditBoxReadsItsWholeLineWithTheCursorAtTheEnd) {
+  ClickRow(2);
+  std::vector<std::string> lines;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* name = dynamic_cast<TAddRowDialog*>(f)->EditName;
+    name->setFocus(Qt::TabFocusReason);
+    QAccessibleTextInterface* text = Of(name)->textInterface();
+    ASSERT_NE(text, nullptr);
+    int start = 0, end = 0;
+    for (int at : {0, 6, text->characterCount()}) {
+      const std::string line =
+          text->textAtOffset(at, QAccessible::LineBoundary, &start, &end).toStdString();
+      lines.push_back(line + " " + std::to_string(start) + ".." + std::to_string(end));
+    }
+    f->Close();
+  });
+  window_->BtnEdit->Click();
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Иванов Иван Иванович 0..20", "Иванов Иван Иванович 0..20",
+                                      "Иванов Иван Иванович 0..20"}));
+}
+
 }  // namespace

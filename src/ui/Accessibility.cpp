@@ -485,6 +485,8 @@ void TellReaders(QWidget* control, const QString& text) {
   ReaderNotice::Of(control->window())->Tell(text);
 }
 
+void TellReaders(QWidget* control, std::string_view text) { TellReaders(control, ToQt(text)); }
+
 namespace testing {
 
 void ListenToAccessibility(std::function<void(QAccessibleEvent* event)> listener) {

@@ -16,6 +16,7 @@
 // None of these takes an action, a text or a value while a modal window blocks its window.
 // Every other control keeps Qt's own interface.
 #include <functional>
+#include <string_view>
 
 class QAccessibleEvent;
 class QString;
@@ -41,6 +42,8 @@ void NameControls(TForm* form);
 // the reader hears it at once, as it hears a desktop notification, named by the text. The
 // window of control holds the notice.
 void TellReaders(QWidget* control, const QString& text);
+// The same with a text in the code page.
+void TellReaders(QWidget* control, std::string_view text);
 
 // Whether a modal window blocks the window of widget, as it blocks the mouse and the keys:
 // the window is not the modal one and none of the modal one's own. An assistive technology's

@@ -271,8 +271,14 @@ class ListBoxStrings : public TStrings {
     TListBox::ByCode code(box_);
     box_->insertItem(index, ToQt(text));
   }
+  // Deleting the selected item leaves none selected: Qt would move the selection to a
+  // neighbour, which a reader would then hear as chosen.
   void Delete(int index) override {
     TListBox::ByCode code(box_);
+    if (index == box_->ItemIndex() || index == box_->currentRow()) {
+      box_->clearSelection();
+      box_->setCurrentRow(-1);
+    }
     delete box_->takeItem(index);
   }
   void Clear() override {

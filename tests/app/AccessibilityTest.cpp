@@ -305,7 +305,7 @@ TEST_F(AccessibleMainWindow, SortAddEditAndDeleteShowInTheTableAndAreTold) {
   ConfirmEditorWithName("Кузнецова Мария Олеговна");
   window_->BtnAdd->Click();
   ASSERT_EQ(Table()->rowCount(), 4);
-  EXPECT_EQ(Texts(Table())[3], (std::vector<std::string>{"19.06.2015 15:44:26", "10", "10", "",
+  EXPECT_EQ(Texts(Table())[3], (std::vector<std::string>{"19.06.2015 15:44:26", "10", "10", "пусто",
                                                          "Кузнецова Мария Олеговна"}));
   EXPECT_TRUE(Has(TableEvents(), {"model RowsInserted 3..3"}));
 
@@ -760,6 +760,71 @@ TEST_F(AccessibleMainWindow, AnEditBoxReadsItsWholeLineWithTheCursorAtTheEnd) {
   EXPECT_EQ(lines,
             (std::vector<std::string>{"Иванов Иван Иванович 0..20", "Иванов Иван Иванович 0..20",
                                       "Иванов Иван Иванович 0..20"}));
+}
+
+// A command pressed from its button tells a reader the row now current, as a notice, without
+// the focus leaving the button: Delete (the rental that moved up, an empty cell as "пусто"),
+// Sort (the rental the current row holds now), and the spacer row's text once none is current.
+TEST_F(AccessibleMainWindow, DeleteAndSortFromTheirButtonsTellTheRowNowCurrent) {
+  std::vector<std::string> notices;
+  ui::testing::ListenToAccessibility([&](QAccessibleEvent* event) {
+    if (event->type() == QAccessible::ObjectShow &&
+        event->accessibleInterface()->role() == QAccessible::Notification)
+      notices.push_back(event->accessibleInterface()->text(QAccessible::Name).toStdString());
+  });
+  window_->Table->SetCells(3, 3, "");  // Petrova's type
+  ClickRow(2);
+  window_->BtnDel->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window_->BtnDel, Qt::Key_Space);
+  window_->CmbSort->SetItemIndex(4);
+  window_->ChkSort->SetChecked(true);
+  window_->BtnSort->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window_->BtnSort, Qt::Key_Space);
+  ClickRow(1);
+  window_->BtnSort->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window_->BtnSort, Qt::Key_Space);
+  EXPECT_EQ(QApplication::focusWidget(), window_->BtnSort);
+  ui::testing::ListenToAccessibility(nullptr);
+  EXPECT_EQ(notices,
+            (std::vector<std::string>{
+                "18.06.2015, 12, 1000, пусто, Петрова Анна Сергеевна",
+                "20.06.2015 9:05:03, 1, 50, Сноуборд, Сидоров Пётр Алексеевич", "нет записи"}));
+}
+
+// The type dialog's add and delete are told as notices; a delete leaves no type selected,
+// and no neighbour is told as chosen or focused.
+TEST_F(AccessibleMainWindow, TheTypeDialogsAddAndDeleteAreToldAndNoNeighbourIsChosen) {
+  std::vector<std::string> notices, items;
+  int selectedAfter = 0;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* d = dynamic_cast<TTypeDialog*>(f);
+    ui::testing::ListenToAccessibility([&](QAccessibleEvent* event) {
+      QAccessibleInterface* of = event->accessibleInterface();
+      if (event->type() == QAccessible::ObjectShow && of->role() == QAccessible::Notification)
+        notices.push_back(of->text(QAccessible::Name).toStdString());
+      else if (event->object() == d->ListTypes &&
+               (event->type() == QAccessible::Focus || event->type() == QAccessible::SelectionAdd ||
+                event->type() == QAccessible::Selection))
+        items.push_back(of->text(QAccessible::Name).toStdString());
+    });
+    d->ListTypes->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->ListTypes, Qt::Key_Down);
+    QTest::keyClick(d->ListTypes, Qt::Key_Down);  // "Лыжи", after the placeholder
+    d->BtnDel->setFocus(Qt::TabFocusReason);
+    items.clear();
+    QTest::keyClick(d->BtnDel, Qt::Key_Space);
+    selectedAfter = static_cast<int>(d->ListTypes->selectedItems().size());
+    d->EditType->SetText(Cp("Санки"));
+    d->BtnAdd->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->BtnAdd, Qt::Key_Space);
+    ui::testing::ListenToAccessibility(nullptr);
+    f->Close();
+  });
+  window_->BtnTypes->Click();
+  EXPECT_EQ(notices,
+            (std::vector<std::string>{"Удалён тип Лыжи, ни один не выбран", "Добавлен тип Санки"}));
+  EXPECT_EQ(items, std::vector<std::string>{});
+  EXPECT_EQ(selectedAfter, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QValidator>
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/CalendarAccessible.h"
 #include "ui/Classes.h"
 #include "ui/Controls.h"
 #include "ui/DateTimePicker.h"
@@ -376,6 +378,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
       return new NoticeAccessible(static_cast<ReaderNotice*>(object));
     return nullptr;
   }
+  if (className == QLatin1String("QCalendarView") || className == QLatin1String("QTableView"))
+    if (QAccessibleInterface* calendar = CalendarTableAccessible(object)) return calendar;
   if (className == QLatin1String("ui::TStringGrid"))
     return new GridAccessible(static_cast<TStringGrid*>(object));
   if (className == QLatin1String("ui::TForm"))
@@ -405,6 +409,36 @@ QString WithoutMnemonic(const QString& text) {
 bool SameRow(const QRect& a, const QRect& b) {
   const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
   return 2 * overlap >= std::max(a.height(), b.height());
+}
+
+// The edit box whose focus a reader was told last.
+QPointer<QObject>& EditToldFocused() {
+  static QPointer<QObject> edit;
+  return edit;
+}
+
+// Passes Qt's events on to the desktop's bridge, the calendar's renumbered, but for one: an
+// edit box selects its text as it takes the focus, before Qt tells its focus, and a reader
+// would read the selection first and the box with its selection again right after. The
+// selection goes with the focus.
+void PassOn(QAccessibleEvent* event) {
+  const bool edit = dynamic_cast<TEdit*>(event->object()) != nullptr;
+  if (edit && event->type() == QAccessible::Focus) EditToldFocused() = event->object();
+  if (edit &&
+      (event->type() == QAccessible::TextSelectionChanged ||
+       event->type() == QAccessible::TextCaretMoved) &&
+      event->object() == QApplication::focusWidget() && EditToldFocused() != event->object())
+    return;
+  // The calendar's table numbers its days as a reader reads them (CalendarAccessible.h).
+  if (const int child = CalendarChild(event->object(), event->child()); child != event->child()) {
+    if (child < 0) return;
+    event->setChild(child);
+  }
+  if (event->type() == QAccessible::Focus && event->child() < 0)
+    if (const int day = CalendarCurrentChild(event->object()); day >= 0) event->setChild(day);
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(&PassOn);
 }
 
 std::function<void(QAccessibleEvent*)>& TestListener() {
@@ -496,7 +530,8 @@ void ListenToAccessibility(std::function<void(QAccessibleEvent* event)> listener
 }  // namespace testing
 
 void InstallAccessibility() {
-  static const bool installed = (QAccessible::installFactory(&Factory), true);
+  static const bool installed =
+      (QAccessible::installFactory(&Factory), QAccessible::installUpdateHandler(&PassOn), true);
   (void)installed;
 }
 

@@ -11,7 +11,9 @@
 // - a one-line edit box's text reads as one piece (below); Qt's would give a reader the line
 //   without its last character when the cursor stands at its end;
 // - the date and time picker is a date and time editor (a spin button whose value is the date
-//   and time and whose text is the whole text shown); Qt would see a plain text field.
+//   and time and whose text is the whole text shown); Qt would see a plain text field;
+// - its drop-down calendar is a table named by its month and year, each day by its date
+//   (CalendarAccessible.h); Qt would name the days by their numbers alone.
 // A field's text reads as one piece: one run of attributes, the whole text for a word or line.
 // None of these takes an action, a text or a value while a modal window blocks its window.
 // Every other control keeps Qt's own interface.

@@ -6,7 +6,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -22,6 +24,7 @@
 #include "common/CodePageText.h"
 #include "common/TestMain.h"
 #include "ui/Accessibility.h"
+#include "ui/CalendarAccessible.h"
 #include "ui/Controls.h"
 #include "ui/Grids.h"
 
@@ -825,6 +828,62 @@ TEST_F(AccessibleMainWindow, TheTypeDialogsAddAndDeleteAreToldAndNoNeighbourIsCh
             (std::vector<std::string>{"Удалён тип Лыжи, ни один не выбран", "Добавлен тип Санки"}));
   EXPECT_EQ(items, std::vector<std::string>{});
   EXPECT_EQ(selectedAfter, 0);
+}
+
+// The drop-down calendar reads as its month: the table is named by the month and year shown,
+// renamed when the page turns, each day by its date (the greyed days of the months around it
+// too), and the first row gives the days of the week as column headers.
+TEST_F(AccessibleMainWindow, TheCalendarIsNamedByItsMonthAndEachDayByItsDate) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));  // as the program sets it
+  ClickRow(2);                                                      // 19.06.2015
+  struct Read {
+    std::string name, focused, first, header, nextName, nextFocused;
+    int renamed = 0;
+    bool renumbered = false;
+  } read;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* picker = dynamic_cast<TAddRowDialog*>(f)->Picker;
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_F4);
+    QCalendarWidget* calendar = picker->Calendar();
+    ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); }));
+    auto* view = calendar->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface* table = Of(view);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    read.name = table->text(QAccessible::Name).toStdString();
+    QTest::keyClick(view, Qt::Key_Right);
+    QAccessibleInterface* focused = table->focusChild();
+    read.focused = focused != nullptr ? focused->text(QAccessible::Name).toStdString() : "none";
+    // The view's events count its hidden headers as a first row and column: renumbered, the
+    // current day's is the focused cell.
+    const QModelIndex current = view->currentIndex();
+    const int viewIndex = (current.row() + 1) * 8 + current.column() + 1;
+    read.renumbered = table->child(ui::CalendarChild(view, viewIndex)) == focused;
+    read.first = table->tableInterface()->cellAt(1, 0)->text(QAccessible::Name).toStdString();
+    read.header = table->tableInterface()->columnDescription(0).toStdString();
+    ui::testing::ListenToAccessibility([&](QAccessibleEvent* event) {
+      if (event->type() == QAccessible::NameChanged && event->object() == view) ++read.renamed;
+    });
+    QTest::keyClick(view, Qt::Key_PageDown);
+    ui::testing::ListenToAccessibility(nullptr);
+    read.nextName = table->text(QAccessible::Name).toStdString();
+    focused = table->focusChild();
+    read.nextFocused = focused != nullptr ? focused->text(QAccessible::Name).toStdString() : "none";
+    QTest::keyClick(view, Qt::Key_Escape);
+    f->Close();
+  });
+  window_->BtnEdit->Click();
+  QLocale::setDefault(saved);
+  EXPECT_EQ(read.name, "июнь 2015");
+  EXPECT_EQ(read.focused, "суббота, 20 июня 2015");
+  EXPECT_EQ(read.first, "понедельник, 25 мая 2015");  // the week before June's first
+  EXPECT_EQ(read.header, "пн");
+  EXPECT_EQ(read.renamed, 1);
+  EXPECT_TRUE(read.renumbered);
+  EXPECT_EQ(read.nextName, "июль 2015");
+  EXPECT_EQ(read.nextFocused, "понедельник, 20 июля 2015");
 }
 
 }  // namespace

@@ -99,12 +99,13 @@ STEPS = [
     # A closed drop-down list tells the item that Down or Up chose.
     ("a type chosen in the editor's closed list",
      [("Tab", "Тип инвентаря"), ("Down", None)], ["Лыжи"], []),
+    # The result alone, without the dialog's name and title before it.
     ("the summary's result",
      [("Escape", "Добавить запись"), ("shift+Tab", "таблица"), ("shift+Tab", "Показать сводки"),
       ("space", "Сводки"),
       ("Tab", "За неделю"), ("Tab", "Тип инвентаря"), ("Down", None),
       ("shift+Tab", "За неделю"), ("shift+Tab", "Показать сводки"), ("space", None)],
-     ["уведомление 5"], []),
+     ["уведомление 5"], ["Сводки диалог Среднее время аренды"]),
     ("the sort chosen in the closed list",
      [("alt+F4", "Показать сводки"), ("shift+Tab", "По убыванию"), ("shift+Tab", "По дате и времени"),
       ("Down", "По продолжительности"), ("Down", None)],

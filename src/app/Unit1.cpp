@@ -14,6 +14,7 @@
 #include "core/StableOrder.h"
 #include "core/TextFile.h"
 #include "ui/Application.h"
+#include "ui/GridAccessible.h"
 #include "ui/SaveQuestion.h"
 
 TForm1* Form1 = nullptr;
@@ -72,7 +73,7 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
 void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
   if (loadFailure_) std::rethrow_exception(loadFailure_);
   core::TextFile file("data.txt", &dataVersion_);
-  if (!ui::RewriteAsking(file, "data.txt")) return;
+  if (!ui::RewriteAsking(file, "data.txt", this)) return;
   // Each cell a line; rows that still lie as they were loaded go out in large blocks.
   Table->Store().WriteRows(kFirstRentalRow, file);
   file.Close();
@@ -82,7 +83,8 @@ void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
 void TForm1::BtnDelClick(ui::TObject* /*Sender*/) {
   const int c = Table->Row();
   if (c < kFirstRentalRow) return;
-  Table->DeleteRow(c);  // the rows below move up; a current last row moves up with them
+  Table->DeleteRow(c);        // the rows below move up; a current last row moves up with them
+  ui::TellCurrentRow(Table);  // heard without the focus leaving the button
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,6 +153,7 @@ void TForm1::BtnSortClick(ui::TObject* /*Sender*/) {
                      col == kDurationCol || col == kPriceCol
                          ? core::StableOrderByNumber(kFirstRentalRow, rentals, descending, cell)
                          : core::StableOrderByText(kFirstRentalRow, rentals, descending, cell));
+  ui::TellCurrentRow(Table);  // the current row holds another rental now
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "core/Errors.h"
 #include "core/TextFile.h"
+#include "ui/Accessibility.h"
+#include "ui/Classes.h"
 #include "ui/SaveQuestion.h"
 
 ui::TFormVar<TTypeDialog> TypeDialog;
@@ -69,14 +71,18 @@ void TTypeDialog::BtnAddClick(ui::TObject* /*Sender*/) {
   if (text.empty()) return;
   ListTypes->Items().Add(text);
   EditType->SetText("");
+  // Heard without the focus leaving the button, as nothing on screen says it.
+  ui::TellReaders(ListTypes, ui::Ansi(u"Добавлен тип ") + text);
 }
 
 // Removes the selected name; the placeholder is never removed. The edit box keeps its text.
 void TTypeDialog::BtnDelClick(ui::TObject* /*Sender*/) {
   const int i = ListTypes->ItemIndex();
   if (i < kFirstNameItem) return;
+  const std::string name = ListTypes->Items().Strings(i);
   ListTypes->Items().Delete(i);
   ListTypes->SetItemIndex(-1);
+  ui::TellReaders(ListTypes, ui::Ansi(u"Удалён тип ") + name + ui::Ansi(u", ни один не выбран"));
 }
 
 // Writes the names, from the first name entry to the last, one per line. The old file is replaced
@@ -87,7 +93,7 @@ void TTypeDialog::BtnDelClick(ui::TObject* /*Sender*/) {
 void TTypeDialog::BtnOKClick(ui::TObject* /*Sender*/) {
   if (readFailure_) std::rethrow_exception(readFailure_);
   core::TextFile file("types.txt", &typesVersion_);
-  if (!ui::RewriteAsking(file, "types.txt")) {
+  if (!ui::RewriteAsking(file, "types.txt", this)) {
     SetModalResult(ui::mrNone);
     return;
   }

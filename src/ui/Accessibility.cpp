@@ -4,31 +4,48 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
+#include <QValidator>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "ui/CalendarAccessible.h"
 #include "ui/Classes.h"
+#include "ui/Controls.h"
 #include "ui/DateTimePicker.h"
 #include "ui/Forms.h"
 #include "ui/GridAccessible.h"
 #include "ui/Grids.h"
 #include "ui/PickerFieldAccessible.h"
 #include "ui/QtText.h"
+#include "ui/ReaderNotice.h"
 #include "ui/SpinEdit.h"
 
 namespace ui {
 
 namespace {
 
-class FormAccessible : public QAccessibleWidget {
+// The interfaces of the layer's own controls refuse an assistive technology's action (a press,
+// the focus) while a modal window blocks their window.
+template <class Base>
+class Refusing : public Base {
  public:
-  explicit FormAccessible(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+  using Base::Base;
+  void doAction(const QString& name) override {
+    if (!BlockedByModal(this->widget())) Base::doAction(name);
+  }
+};
+
+class FormAccessible : public Refusing<QAccessibleWidget> {
+ public:
+  explicit FormAccessible(TForm* form) : Refusing(form, QAccessible::Window) {}
 
   // A form's border is set once its layout is read, after Qt may have asked for this
   // interface: the role follows the window's type as it is now.
@@ -110,14 +127,154 @@ class FieldText : public QAccessibleTextInterface {
   }
 };
 
+// A one-line edit box: its text, which reads as one piece, and edits of it that keep to its
+// rules (the characters its validator takes, its maximum length).
+class EditAccessible : public Refusing<QAccessibleWidget>,
+                       public FieldText,
+                       public QAccessibleEditableTextInterface {
+ public:
+  explicit EditAccessible(QLineEdit* edit) : Refusing(edit, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = !Field()->isReadOnly();
+    s.readOnly = Field()->isReadOnly();
+    s.selectableText = true;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Field()->text();
+    return QAccessibleWidget::text(t);
+  }
+  void setText(QAccessible::Text t, const QString& text) override {
+    if (t == QAccessible::Value) Edit(0, characterCount(), text);
+  }
+  using FieldText::text;
+
+  // QAccessibleEditableTextInterface
+  void deleteText(int start, int end) override { Edit(start, end, {}); }
+  void insertText(int offset, const QString& text) override { Edit(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override { Edit(start, end, text); }
+
+ protected:
+  QLineEdit* Field() const override { return static_cast<QLineEdit*>(widget()); }
+
+ private:
+  void Edit(int start, int end, const QString& text) {
+    if (BlockedByModal(widget()) || Field()->isReadOnly()) return;
+    QString changed = Field()->text();
+    start = std::clamp(start, 0, static_cast<int>(changed.size()));
+    end = std::clamp(end, start, static_cast<int>(changed.size()));
+    changed.replace(start, end - start, text);
+    int at = start + static_cast<int>(text.size());
+    if (changed.size() > Field()->maxLength()) return;
+    if (const QValidator* v = Field()->validator())
+      if (v->validate(changed, at) == QValidator::Invalid) return;
+    Field()->setText(changed);
+    Field()->setCursorPosition(at);
+  }
+};
+
+// A drop-down list without typing: a combo box whose text is its chosen item, named by its
+// label (its name is the form's, else the chosen item, as Qt names it), the open list its one
+// child.
+class ComboAccessible : public Refusing<QAccessibleWidget>, public QAccessibleTextInterface {
+ public:
+  explicit ComboAccessible(TComboBox* box) : Refusing(box, QAccessible::ComboBox) {}
+
+  TComboBox* Box() const { return static_cast<TComboBox*>(widget()); }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  int childCount() const override { return 1; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child != nullptr && child->object() == Box()->view() ? 0 : -1;
+  }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.expandable = true;
+    s.expanded = Box()->view()->isVisible();
+    s.collapsed = !s.expanded;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Chosen();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return Chosen();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (BlockedByModal(widget()) || !widget()->isEnabled()) return;
+    if (name == showMenuAction() || name == pressAction()) {
+      if (Box()->view()->isVisible())
+        Box()->hidePopup();
+      else
+        Box()->showPopup();
+      return;
+    }
+    QAccessibleWidget::doAction(name);
+  }
+
+  // QAccessibleTextInterface: the chosen item, read only.
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override {
+    return Chosen().mid(start, std::max(end - start, 0));
+  }
+  QString textBeforeOffset(int, QAccessible::TextBoundaryType, int* start,
+                           int* end) const override {
+    *start = *end = -1;
+    return {};
+  }
+  QString textAfterOffset(int, QAccessible::TextBoundaryType, int* start, int* end) const override {
+    *start = *end = -1;
+    return {};
+  }
+  QString textAtOffset(int, QAccessible::TextBoundaryType, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return Chosen();
+  }
+  int characterCount() const override { return static_cast<int>(Chosen().size()); }
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+ private:
+  QString Chosen() const { return Box()->currentIndex() < 0 ? QString() : Box()->currentText(); }
+};
+
 // A control that edits a value in a field of its own, read as a spin button: its value, its
 // value text, and the text of its field.
-class ValueFieldAccessible : public QAccessibleWidget,
+class ValueFieldAccessible : public Refusing<QAccessibleWidget>,
                              public QAccessibleValueInterface,
                              public FieldText {
  public:
-  explicit ValueFieldAccessible(QWidget* widget)
-      : QAccessibleWidget(widget, QAccessible::SpinBox) {}
+  explicit ValueFieldAccessible(QWidget* widget) : Refusing(widget, QAccessible::SpinBox) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
@@ -144,7 +301,9 @@ class SpinEditAccessible : public ValueFieldAccessible {
 
   // QAccessibleValueInterface
   QVariant currentValue() const override { return Spin()->Value(); }
-  void setCurrentValue(const QVariant& value) override { Spin()->SetValue(value.toInt()); }
+  void setCurrentValue(const QVariant& value) override {
+    if (!BlockedByModal(widget())) Spin()->SetValue(value.toInt());
+  }
   QVariant maximumValue() const override { return Spin()->MaxValue(); }
   QVariant minimumValue() const override { return Spin()->MinValue(); }
   QVariant minimumStepSize() const override { return Spin()->Increment(); }
@@ -204,7 +363,8 @@ class DateTimePickerAccessible : public ValueFieldAccessible {
   QVariant currentValue() const override { return Days(Picker()->DateTime()); }
   void setCurrentValue(const QVariant& value) override {
     const core::TDateTime t{std::llround(value.toDouble() * core::MsPerDay)};
-    if (t >= TDateTimePicker::MinDate() && t <= TDateTimePicker::MaxDate())
+    if (t >= TDateTimePicker::MinDate() && t <= TDateTimePicker::MaxDate() &&
+        !BlockedByModal(widget()))
       Picker()->SetDateTime(t);
   }
   // QAccessibleTextInterface: the current field is told as the focused child, by its name and
@@ -232,17 +392,14 @@ class DateTimePickerAccessible : public ValueFieldAccessible {
   QLineEdit* Field() const override { return Picker(); }
 };
 
-// The notice of a window: what changed outside the focus, told to a reader as a desktop
-// notification is (Orca reads a notification the moment it shows; it passes over a changed
-// label). A plain object of the window, out of the window's tree of children.
-constexpr char kNoticeName[] = "ui.ReaderNotice";
-
+// A window's notice: a notification of the application, which has no place among the
+// application's children (a reader never comes to it by moving through the tree).
 class NoticeAccessible : public QAccessibleObject {
  public:
-  explicit NoticeAccessible(QObject* notice) : QAccessibleObject(notice) {}
+  explicit NoticeAccessible(ReaderNotice* notice) : QAccessibleObject(notice) {}
 
   QAccessibleInterface* parent() const override {
-    return QAccessible::queryAccessibleInterface(object()->parent());
+    return QAccessible::queryAccessibleInterface(qApp);
   }
   int childCount() const override { return 0; }
   QAccessibleInterface* child(int) const override { return nullptr; }
@@ -250,7 +407,7 @@ class NoticeAccessible : public QAccessibleObject {
   QAccessible::Role role() const override { return QAccessible::Notification; }
   QAccessible::State state() const override { return {}; }
   QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? object()->property("text").toString() : QString();
+    return t == QAccessible::Name ? static_cast<const ReaderNotice*>(object())->Text() : QString();
   }
   QRect rect() const override { return {}; }
 };
@@ -260,14 +417,20 @@ class NoticeAccessible : public QAccessibleObject {
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
   if (object == nullptr) return nullptr;
   if (!object->isWidgetType()) {
-    if (className == QLatin1String("QObject") && object->objectName() == QLatin1String(kNoticeName))
-      return new NoticeAccessible(object);
+    if (className == QLatin1String("ui::ReaderNotice"))
+      return new NoticeAccessible(static_cast<ReaderNotice*>(object));
     return nullptr;
   }
+  if (className == QLatin1String("QCalendarView") || className == QLatin1String("QTableView"))
+    if (QAccessibleInterface* calendar = CalendarTableAccessible(object)) return calendar;
   if (className == QLatin1String("ui::TStringGrid"))
     return new GridAccessible(static_cast<TStringGrid*>(object));
   if (className == QLatin1String("ui::TForm"))
     return new FormAccessible(static_cast<TForm*>(object));
+  if (className == QLatin1String("ui::TComboBox"))
+    return new ComboAccessible(static_cast<TComboBox*>(object));
+  if (className == QLatin1String("ui::TEdit"))
+    return new EditAccessible(static_cast<TEdit*>(object));
   if (className == QLatin1String("ui::TSpinEdit"))
     return new SpinEditAccessible(static_cast<TSpinEdit*>(object));
   if (className == QLatin1String("ui::TDateTimePicker"))
@@ -291,12 +454,50 @@ bool SameRow(const QRect& a, const QRect& b) {
   return 2 * overlap >= std::max(a.height(), b.height());
 }
 
+// The edit box whose focus a reader was told last.
+QPointer<QObject>& EditToldFocused() {
+  static QPointer<QObject> edit;
+  return edit;
+}
+
+// Passes Qt's events on to the desktop's bridge, the calendar's renumbered, but for one: an
+// edit box selects its text as it takes the focus, before Qt tells its focus, and a reader
+// would read the selection first and the box with its selection again right after. The
+// selection goes with the focus.
+void PassOn(QAccessibleEvent* event) {
+  const bool edit = dynamic_cast<TEdit*>(event->object()) != nullptr;
+  if (edit && event->type() == QAccessible::Focus) EditToldFocused() = event->object();
+  if (edit &&
+      (event->type() == QAccessible::TextSelectionChanged ||
+       event->type() == QAccessible::TextCaretMoved) &&
+      event->object() == QApplication::focusWidget() && EditToldFocused() != event->object())
+    return;
+  // The calendar's table numbers its days as a reader reads them (CalendarAccessible.h).
+  if (const int child = CalendarChild(event->object(), event->child()); child != event->child()) {
+    if (child < 0) return;
+    event->setChild(child);
+  }
+  if (event->type() == QAccessible::Focus && event->child() < 0)
+    if (const int day = CalendarCurrentChild(event->object()); day >= 0) event->setChild(day);
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(&PassOn);
+}
+
 std::function<void(QAccessibleEvent*)>& TestListener() {
   static std::function<void(QAccessibleEvent*)> listener;
   return listener;
 }
 
 }  // namespace
+
+bool BlockedByModal(const QWidget* widget) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || widget == nullptr) return false;
+  for (const QWidget* w = widget->window(); w != nullptr; w = w->parentWidget())
+    if (w == modal) return false;
+  return true;
+}
 
 bool AssistiveTechnologyListens() { return TestListener() || QAccessible::isActive(); }
 
@@ -358,17 +559,10 @@ void NameControls(TForm* form) {
 void TellReaders(QWidget* control, const QString& text) {
   InstallAccessibility();
   if (!AssistiveTechnologyListens()) return;
-  QWidget* window = control->window();
-  QObject* notice =
-      window->findChild<QObject*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly);
-  if (notice == nullptr) {
-    notice = new QObject(window);
-    notice->setObjectName(QLatin1String(kNoticeName));
-  }
-  notice->setProperty("text", text);
-  QAccessibleEvent shown(notice, QAccessible::ObjectShow);
-  TellAssistiveTechnology(&shown);
+  ReaderNotice::Of(control->window())->Tell(text);
 }
+
+void TellReaders(QWidget* control, std::string_view text) { TellReaders(control, ToQt(text)); }
 
 namespace testing {
 
@@ -379,7 +573,8 @@ void ListenToAccessibility(std::function<void(QAccessibleEvent* event)> listener
 }  // namespace testing
 
 void InstallAccessibility() {
-  static const bool installed = (QAccessible::installFactory(&Factory), true);
+  static const bool installed =
+      (QAccessible::installFactory(&Factory), QAccessible::installUpdateHandler(&PassOn), true);
   (void)installed;
 }
 

@@ -6,12 +6,20 @@
 // - the string grid is a table (GridAccessible.h); Qt would see a scroll area;
 // - a spin edit's value is the number it shows (Value()), its value text and its text the text
 //   it shows; Qt would read the layout's "value" property, which never changes;
+// - a drop-down list's text is its chosen item, which a reader says after its label (Qt gives
+//   it no text, so a reader hears the label alone);
+// - a one-line edit box's text reads as one piece (below); Qt's would give a reader the line
+//   without its last character when the cursor stands at its end;
 // - the date and time picker is a date and time editor (a spin button whose value is the date
 //   and time and whose text is the whole text shown, with its fields as children,
-//   PickerFieldAccessible.h); Qt would see a plain text field.
+//   PickerFieldAccessible.h); Qt would see a plain text field;
+// - its drop-down calendar is a table named by its month and year, each day by its date
+//   (CalendarAccessible.h); Qt would name the days by their numbers alone.
 // A field's text reads as one piece: one run of attributes, the whole text for a word or line.
+// None of these takes an action, a text or a value while a modal window blocks its window.
 // Every other control keeps Qt's own interface.
 #include <functional>
+#include <string_view>
 
 class QAccessibleEvent;
 class QString;
@@ -37,6 +45,14 @@ void NameControls(TForm* form);
 // the reader hears it at once, as it hears a desktop notification, named by the text. The
 // window of control holds the notice.
 void TellReaders(QWidget* control, const QString& text);
+// The same with a text in the code page.
+void TellReaders(QWidget* control, std::string_view text);
+
+// Whether a modal window blocks the window of widget, as it blocks the mouse and the keys:
+// the window is not the modal one and none of the modal one's own. An assistive technology's
+// action on such a window (a press, a toggle, a choice, a text or value set) is refused, so
+// that no reader's action there opens a second modal loop.
+bool BlockedByModal(const QWidget* widget);
 
 // Whether an assistive technology listens (QAccessible::isActive(): the desktop's bridge is up
 // and enabled), or a test does: only then do the layer's widgets make accessibility events.

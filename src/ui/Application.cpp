@@ -279,10 +279,10 @@ void TApplication::ShowException(TObject* sender, std::string_view message) {
                          QMessageBox::Ok, BoxParent(sender)));
 }
 
-bool TApplication::Ask(std::string_view question) {
+bool TApplication::Ask(std::string_view question, TObject* sender) {
   if (OnQuestion) return OnQuestion(std::string(question));
   auto* box = new QMessageBox(QMessageBox::Question, ToQt(Title()), ToQt(std::string(question)),
-                              QMessageBox::NoButton, BoxParent(nullptr));
+                              QMessageBox::NoButton, BoxParent(sender));
   // The answers in Russian whether or not Qt's translations are installed.
   QPushButton* const yes = box->addButton(QString::fromUtf8("Да"), QMessageBox::YesRole);
   QPushButton* const no = box->addButton(QString::fromUtf8("Нет"), QMessageBox::NoRole);

@@ -112,8 +112,9 @@ class TApplication : public TObject {
   // (true) or "Нет" (false). A standard message box with the question icon, caption the title,
   // application-modal like the error box; "Нет" is the default button (Enter) and Esc's and the
   // close box's answer; Tab and the arrow keys move between the two buttons, and Space presses
-  // the focused one. OnQuestion, when set, answers instead of the box.
-  bool Ask(std::string_view question);
+  // the focused one. Its parent is the window of sender when shown (as the error box's), else
+  // the active window. OnQuestion, when set, answers instead of the box.
+  bool Ask(std::string_view question, TObject* sender = nullptr);
   std::function<bool(const std::string& Question)> OnQuestion;
 
   // Owned windows are registered by TForm's constructor.

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QDynamicPropertyChangeEvent>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QValidator>
 #include <QWheelEvent>
 
@@ -39,7 +40,11 @@ class CodePageValidator : public QValidator {
 TButton::TButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
-  connect(this, &QPushButton::clicked, this, [this] { Pressed(); });
+  // Only an assistive technology's press (or Qt's own click()) reaches a button whose window a
+  // modal window blocks: it is refused there, as the mouse and the keys are.
+  connect(this, &QPushButton::clicked, this, [this] {
+    if (!BlockedByModal(this)) Pressed();
+  });
 }
 
 std::string TButton::Caption() const { return FromQt(text()); }
@@ -92,11 +97,26 @@ void TButton::Pressed() {
 // --- TCheckBox ---
 
 TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent) {
-  connect(this, &QCheckBox::toggled, this, [this] { Application->Fire(OnClick, this); });
+  connect(this, &QCheckBox::toggled, this, [this] {
+    // An assistive technology's toggle where a modal window blocks the window is undone, as the
+    // mouse and the keys would not have made it.
+    if (!byCode_ && BlockedByModal(this)) {
+      const QSignalBlocker quiet(this);
+      setChecked(!isChecked());
+      return;
+    }
+    Application->Fire(OnClick, this);
+  });
 }
 
 std::string TCheckBox::Caption() const { return FromQt(text()); }
 void TCheckBox::SetCaption(std::string_view caption) { setText(ToQt(caption)); }
+
+void TCheckBox::SetChecked(bool checked) {
+  byCode_ = true;
+  setChecked(checked);
+  byCode_ = false;
+}
 
 // --- TComboBox ---
 
@@ -251,8 +271,14 @@ class ListBoxStrings : public TStrings {
     TListBox::ByCode code(box_);
     box_->insertItem(index, ToQt(text));
   }
+  // Deleting the selected item leaves none selected: Qt would move the selection to a
+  // neighbour, which a reader would then hear as chosen.
   void Delete(int index) override {
     TListBox::ByCode code(box_);
+    if (index == box_->ItemIndex() || index == box_->currentRow()) {
+      box_->clearSelection();
+      box_->setCurrentRow(-1);
+    }
     delete box_->takeItem(index);
   }
   void Clear() override {

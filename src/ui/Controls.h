@@ -49,7 +49,9 @@ class TButton : public QPushButton, public TObject {
   void Pressed();
 };
 
-// Check box. OnClick runs whenever Checked changes, by the user or by SetChecked.
+// Check box. OnClick runs whenever Checked changes, by the user or by SetChecked. A button or
+// check box whose window a modal window blocks refuses an assistive technology's press or
+// toggle (BlockedByModal), as it refuses the mouse and the keys.
 class TCheckBox : public QCheckBox, public TObject {
   Q_OBJECT
 
@@ -59,9 +61,12 @@ class TCheckBox : public QCheckBox, public TObject {
   std::string Caption() const;
   void SetCaption(std::string_view caption);
   bool Checked() const { return isChecked(); }
-  void SetChecked(bool checked) { setChecked(checked); }
+  void SetChecked(bool checked);
 
   TNotifyEvent OnClick;
+
+ private:
+  bool byCode_ = false;  // SetChecked runs
 };
 
 // Drop-down list without typing. ItemIndex is the chosen item or -1; Text its text, or empty

@@ -4,6 +4,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "ui/Accessibility.h"
 #include "ui/Grids.h"
 #include "ui/QtText.h"
 
@@ -25,6 +26,13 @@ std::uint64_t Key(int gridRow, int column) {
 
 // One cell, or (grid row 0) one column header. It holds its place, not its text: the text is
 // read from the grid whenever it is asked for.
+// What a reader hears of a data cell: its text, or for an empty one a word that says so (a
+// reader reading a row passes over a cell with no name, and the columns would seem to shift).
+QString DataCellText(const TStringGrid& grid, int column, int row) {
+  const std::string_view text = grid.Cells(column, row);
+  return text.empty() ? QString::fromUtf8("пусто") : ToQt(text);
+}
+
 class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
  public:
   GridCell(TStringGrid* grid, int gridRow, int column)
@@ -46,7 +54,8 @@ class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterfa
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
     if (Spacer()) return grid_->NoRowText();
-    return ToQt(grid_->Cells(column_, row_));
+    return row_ < grid_->FixedRows() ? ToQt(grid_->Cells(column_, row_))
+                                     : DataCellText(*grid_, column_, row_);
   }
   void setText(QAccessible::Text, const QString&) override {}
 
@@ -264,8 +273,25 @@ bool GridAccessible::isRowSelected(int row) const {
   return row >= 0 && Grid()->Highlighted(row + Grid()->FirstDataRow());
 }
 
+void TellCurrentRow(TStringGrid* grid) {
+  if (grid->hasFocus() || !AssistiveTechnologyListens()) return;
+  const int row = grid->Row();
+  QString text;
+  if (row < grid->FirstDataRow()) {
+    text = grid->NoRowText();
+  } else {
+    for (int c = 0; c < grid->ColCount(); ++c)
+      text += (c > 0 ? QStringLiteral(", ") : QString()) + DataCellText(*grid, c, row);
+  }
+  TellReaders(grid, text);
+}
+
+void GridAccessible::doAction(const QString& name) {
+  if (!BlockedByModal(Grid())) QAccessibleWidget::doAction(name);
+}
+
 bool GridAccessible::selectRow(int row) {
-  if (row < 0 || row >= rowCount()) return false;
+  if (row < 0 || row >= rowCount() || BlockedByModal(Grid())) return false;
   Grid()->SetRow(row + Grid()->FirstDataRow());
   return true;
 }

@@ -5,7 +5,8 @@
 //   row 0 gives the column headers. Columns as the grid's. The spacer rows between them
 //   (TStringGrid::SpacerRows) are no rows of the table: one child stands in for them, named by
 //   the grid's NoRowText, with row index -1.
-// - A cell's name is its text, converted from the code page; its rectangle is where it stands
+// - A cell's name is its text, converted from the code page (an empty data cell's "пусто"); its
+// rectangle is where it stands
 //   on the screen (out of view: where it would stand, marked off-screen). The current row's
 //   first cell (or the spacer's stand-in) is the focused one while the grid has the focus; the
 //   highlighted data rows are the selected ones.
@@ -24,6 +25,11 @@ namespace ui {
 
 class TStringGrid;
 
+// Tells a screen reader the grid's current row, as a notice, after a command changed the rows
+// from a button (a delete, a sort): its cells in order, an empty one as "пусто", or the spacer
+// rows' NoRowText. Nothing while the grid has the focus, where the reader hears its focus.
+void TellCurrentRow(TStringGrid* grid);
+
 class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
   explicit GridAccessible(TStringGrid* grid);
@@ -38,6 +44,8 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   QAccessibleInterface* child(int index) const override;
   int indexOfChild(const QAccessibleInterface* child) const override;
   QAccessibleInterface* childAt(int x, int y) const override;
+  // Refused, as a row's selection is, while a modal window blocks the grid's window.
+  void doAction(const QString& name) override;
   QAccessibleInterface* focusChild() const override;
 
   // QAccessibleTableInterface

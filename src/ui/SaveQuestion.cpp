@@ -22,12 +22,12 @@ std::string ChangedFileQuestion(std::string_view shownName, core::FileChange cha
                            u"Заменить его?");
 }
 
-bool RewriteAsking(core::TextFile& file, std::string_view shownName) {
+bool RewriteAsking(core::TextFile& file, std::string_view shownName, TObject* asker) {
   for (;;) {
     const bool sinceSaved = file.Version() && file.Version()->saved;
     const core::FileChange change = file.Rewrite();
     if (change == core::FileChange::None) return true;
-    if (!Application->Ask(ChangedFileQuestion(shownName, change, sinceSaved))) return false;
+    if (!Application->Ask(ChangedFileQuestion(shownName, change, sinceSaved), asker)) return false;
     file.AcceptFound();
   }
 }

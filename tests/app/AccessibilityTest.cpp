@@ -6,7 +6,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -23,6 +25,7 @@
 #include "common/TestMain.h"
 #include "core/FormatSettings.h"
 #include "ui/Accessibility.h"
+#include "ui/CalendarAccessible.h"
 #include "ui/Controls.h"
 #include "ui/Grids.h"
 
@@ -306,7 +309,7 @@ TEST_F(AccessibleMainWindow, SortAddEditAndDeleteShowInTheTableAndAreTold) {
   ConfirmEditorWithName("Кузнецова Мария Олеговна");
   window_->BtnAdd->Click();
   ASSERT_EQ(Table()->rowCount(), 4);
-  EXPECT_EQ(Texts(Table())[3], (std::vector<std::string>{"19.06.2015 15:44:26", "10", "10", "",
+  EXPECT_EQ(Texts(Table())[3], (std::vector<std::string>{"19.06.2015 15:44:26", "10", "10", "пусто",
                                                          "Кузнецова Мария Олеговна"}));
   EXPECT_TRUE(Has(TableEvents(), {"model RowsInserted 3..3"}));
 
@@ -762,6 +765,238 @@ TEST_F(AccessibleMainWindow, AClosedListSteppedByTheKeysTellsTheItemChosen) {
   });
   window_->BtnAdd->Click();
   EXPECT_EQ(told, cases[1].told);
+}
+
+// While the editor is open, modally, the main window refuses what an assistive technology (a
+// screen reader, a voice control) asks of it, as it refuses the mouse and the keys: no press
+// opens a second dialog or deletes a row under the editor, no toggle or choice changes a
+// control. Once the editor is closed the same press works.
+TEST_F(AccessibleMainWindow, AWindowThatAModalDialogBlocksRefusesEveryAccessibleAction) {
+  ClickRow(2);
+  auto act = [](QObject* control, const QString& action) {
+    QAccessibleActionInterface* actions = Of(control)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(action);
+  };
+  const int rows = window_->Table->RowCount();
+  struct Seen {
+    bool sameEditor = false, noOtherModal = false, listClosed = false;
+    int rows = 0;
+    bool checked = true;
+    std::string chosen, name;
+  } seen;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::activeWindow() == f; }));
+    for (ui::TButton* b : {window_->BtnAdd, window_->BtnTypes, window_->BtnEdit, window_->BtnDel,
+                           window_->BtnSave, window_->BtnSort, window_->BtnAverage})
+      act(b, QAccessibleActionInterface::pressAction());
+    act(window_->ChkSort, QAccessibleActionInterface::toggleAction());
+    act(window_->CmbSort, QAccessibleActionInterface::showMenuAction());
+    act(window_->Table, QAccessibleActionInterface::setFocusAction());
+    Table()->selectRow(0);
+    QTest::qWait(300);  // a press is a click a tenth of a second later
+    seen.sameEditor = AddRowDialog == f;
+    seen.noOtherModal = QApplication::activeModalWidget() == f;
+    seen.listClosed = !window_->CmbSort->view()->isVisible();
+    seen.rows = window_->Table->RowCount();
+    seen.checked = window_->ChkSort->Checked();
+    // The editor itself, the modal window, takes them.
+    auto* editor = dynamic_cast<TAddRowDialog*>(f);
+    Of(editor->EditName)->editableTextInterface()->insertText(0, QString::fromUtf8("Орлов"));
+    seen.name = editor->EditName->Text();
+    act(editor->CmbType, QAccessibleActionInterface::showMenuAction());
+    seen.chosen = editor->CmbType->view()->isVisible() ? "open" : "closed";
+    editor->CmbType->hidePopup();
+    f->Close();
+  });
+  window_->BtnAdd->Click();
+  EXPECT_TRUE(seen.sameEditor);
+  EXPECT_TRUE(seen.noOtherModal);
+  EXPECT_TRUE(seen.listClosed);
+  EXPECT_EQ(seen.rows, rows);
+  EXPECT_FALSE(seen.checked);
+  EXPECT_EQ(window_->Table->Row(), 2);
+  EXPECT_EQ(seen.name, Cp("Орлов"));
+  EXPECT_EQ(seen.chosen, "open");
+
+  act(window_->BtnDel, QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window_->Table->RowCount() == rows - 1; }, 1000));
+}
+
+// A drop-down list's text is its chosen item, which a reader says after the list's label on
+// focus and when asked where it is; nothing chosen, nothing said.
+TEST_F(AccessibleMainWindow, ADropDownListReadsItsChosenItemAsItsText) {
+  ClickRow(2);
+  struct Read {
+    std::string name, text, value;
+  };
+  auto read = [](ui::TComboBox* box) {
+    QAccessibleInterface* of = Of(box);
+    QAccessibleTextInterface* text = of->textInterface();
+    return Read{of->text(QAccessible::Name).toStdString(),
+                text != nullptr ? text->text(0, text->characterCount()).toStdString() : "none",
+                of->text(QAccessible::Value).toStdString()};
+  };
+  std::vector<Read> editor;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* box = dynamic_cast<TAddRowDialog*>(f)->CmbType;
+    editor.push_back(read(box));
+    box->SetItemIndex(-1);
+    editor.push_back(read(box));
+    f->Close();
+  });
+  window_->BtnEdit->Click();
+  ASSERT_EQ(editor.size(), 2U);
+  EXPECT_EQ(editor[0].name, "Тип инвентаря");
+  EXPECT_EQ(editor[0].text, "Лыжи");
+  EXPECT_EQ(editor[0].value, "Лыжи");
+  EXPECT_EQ(editor[1].text, "");
+  EXPECT_EQ(read(window_->CmbSort).text, "По дате и времени");
+}
+
+// An edit box's text reads as one piece: its line at the cursor, at the end of the text too,
+// is the whole text (a reader once heard "Иванов Иван Иванови").
+TEST_F(AccessibleMainWindow, AnEditBoxReadsItsWholeLineWithTheCursorAtTheEnd) {
+  ClickRow(2);
+  std::vector<std::string> lines;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* name = dynamic_cast<TAddRowDialog*>(f)->EditName;
+    name->setFocus(Qt::TabFocusReason);
+    QAccessibleTextInterface* text = Of(name)->textInterface();
+    ASSERT_NE(text, nullptr);
+    int start = 0, end = 0;
+    for (int at : {0, 6, text->characterCount()}) {
+      const std::string line =
+          text->textAtOffset(at, QAccessible::LineBoundary, &start, &end).toStdString();
+      lines.push_back(line + " " + std::to_string(start) + ".." + std::to_string(end));
+    }
+    f->Close();
+  });
+  window_->BtnEdit->Click();
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Иванов Иван Иванович 0..20", "Иванов Иван Иванович 0..20",
+                                      "Иванов Иван Иванович 0..20"}));
+}
+
+// A command pressed from its button tells a reader the row now current, as a notice, without
+// the focus leaving the button: Delete (the rental that moved up, an empty cell as "пусто"),
+// Sort (the rental the current row holds now), and the spacer row's text once none is current.
+TEST_F(AccessibleMainWindow, DeleteAndSortFromTheirButtonsTellTheRowNowCurrent) {
+  std::vector<std::string> notices;
+  ui::testing::ListenToAccessibility([&](QAccessibleEvent* event) {
+    if (event->type() == QAccessible::ObjectShow &&
+        event->accessibleInterface()->role() == QAccessible::Notification)
+      notices.push_back(event->accessibleInterface()->text(QAccessible::Name).toStdString());
+  });
+  window_->Table->SetCells(3, 3, "");  // Petrova's type
+  ClickRow(2);
+  window_->BtnDel->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window_->BtnDel, Qt::Key_Space);
+  window_->CmbSort->SetItemIndex(4);
+  window_->ChkSort->SetChecked(true);
+  window_->BtnSort->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window_->BtnSort, Qt::Key_Space);
+  ClickRow(1);
+  window_->BtnSort->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window_->BtnSort, Qt::Key_Space);
+  EXPECT_EQ(QApplication::focusWidget(), window_->BtnSort);
+  ui::testing::ListenToAccessibility(nullptr);
+  EXPECT_EQ(notices,
+            (std::vector<std::string>{
+                "18.06.2015, 12, 1000, пусто, Петрова Анна Сергеевна",
+                "20.06.2015 9:05:03, 1, 50, Сноуборд, Сидоров Пётр Алексеевич", "нет записи"}));
+}
+
+// The type dialog's add and delete are told as notices; a delete leaves no type selected,
+// and no neighbour is told as chosen or focused.
+TEST_F(AccessibleMainWindow, TheTypeDialogsAddAndDeleteAreToldAndNoNeighbourIsChosen) {
+  std::vector<std::string> notices, items;
+  int selectedAfter = 0;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* d = dynamic_cast<TTypeDialog*>(f);
+    ui::testing::ListenToAccessibility([&](QAccessibleEvent* event) {
+      QAccessibleInterface* of = event->accessibleInterface();
+      if (event->type() == QAccessible::ObjectShow && of->role() == QAccessible::Notification)
+        notices.push_back(of->text(QAccessible::Name).toStdString());
+      else if (event->object() == d->ListTypes &&
+               (event->type() == QAccessible::Focus || event->type() == QAccessible::SelectionAdd ||
+                event->type() == QAccessible::Selection))
+        items.push_back(of->text(QAccessible::Name).toStdString());
+    });
+    d->ListTypes->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->ListTypes, Qt::Key_Down);
+    QTest::keyClick(d->ListTypes, Qt::Key_Down);  // "Лыжи", after the placeholder
+    d->BtnDel->setFocus(Qt::TabFocusReason);
+    items.clear();
+    QTest::keyClick(d->BtnDel, Qt::Key_Space);
+    selectedAfter = static_cast<int>(d->ListTypes->selectedItems().size());
+    d->EditType->SetText(Cp("Санки"));
+    d->BtnAdd->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->BtnAdd, Qt::Key_Space);
+    ui::testing::ListenToAccessibility(nullptr);
+    f->Close();
+  });
+  window_->BtnTypes->Click();
+  EXPECT_EQ(notices,
+            (std::vector<std::string>{"Удалён тип Лыжи, ни один не выбран", "Добавлен тип Санки"}));
+  EXPECT_EQ(items, std::vector<std::string>{});
+  EXPECT_EQ(selectedAfter, 0);
+}
+
+// The drop-down calendar reads as its month: the table is named by the month and year shown,
+// renamed when the page turns, each day by its date (the greyed days of the months around it
+// too), and the first row gives the days of the week as column headers.
+TEST_F(AccessibleMainWindow, TheCalendarIsNamedByItsMonthAndEachDayByItsDate) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));  // as the program sets it
+  ClickRow(2);                                                      // 19.06.2015
+  struct Read {
+    std::string name, focused, first, header, nextName, nextFocused;
+    int renamed = 0;
+    bool renumbered = false;
+  } read;
+  ui::testing::OnNextModal([&](ui::TForm* f) {
+    auto* picker = dynamic_cast<TAddRowDialog*>(f)->Picker;
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_F4);
+    QCalendarWidget* calendar = picker->Calendar();
+    ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); }));
+    auto* view = calendar->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface* table = Of(view);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    read.name = table->text(QAccessible::Name).toStdString();
+    QTest::keyClick(view, Qt::Key_Right);
+    QAccessibleInterface* focused = table->focusChild();
+    read.focused = focused != nullptr ? focused->text(QAccessible::Name).toStdString() : "none";
+    // The view's events count its hidden headers as a first row and column: renumbered, the
+    // current day's is the focused cell.
+    const QModelIndex current = view->currentIndex();
+    const int viewIndex = (current.row() + 1) * 8 + current.column() + 1;
+    read.renumbered = table->child(ui::CalendarChild(view, viewIndex)) == focused;
+    read.first = table->tableInterface()->cellAt(1, 0)->text(QAccessible::Name).toStdString();
+    read.header = table->tableInterface()->columnDescription(0).toStdString();
+    ui::testing::ListenToAccessibility([&](QAccessibleEvent* event) {
+      if (event->type() == QAccessible::NameChanged && event->object() == view) ++read.renamed;
+    });
+    QTest::keyClick(view, Qt::Key_PageDown);
+    ui::testing::ListenToAccessibility(nullptr);
+    read.nextName = table->text(QAccessible::Name).toStdString();
+    focused = table->focusChild();
+    read.nextFocused = focused != nullptr ? focused->text(QAccessible::Name).toStdString() : "none";
+    QTest::keyClick(view, Qt::Key_Escape);
+    f->Close();
+  });
+  window_->BtnEdit->Click();
+  QLocale::setDefault(saved);
+  EXPECT_EQ(read.name, "июнь 2015");
+  EXPECT_EQ(read.focused, "суббота, 20 июня 2015");
+  EXPECT_EQ(read.first, "понедельник, 25 мая 2015");  // the week before June's first
+  EXPECT_EQ(read.header, "пн");
+  EXPECT_EQ(read.renamed, 1);
+  EXPECT_TRUE(read.renumbered);
+  EXPECT_EQ(read.nextName, "июль 2015");
+  EXPECT_EQ(read.nextFocused, "понедельник, 20 июля 2015");
 }
 
 }  // namespace

@@ -303,6 +303,29 @@ def check(path):
                    "the type dialog's buttons are read")
     finally:
         program.close()
+    # A window that a modal dialog blocks refuses a reader's press, as it refuses the mouse and
+    # the keys: with the editor open over the first rental, the main window's "Добавить запись",
+    # "Удалить запись" and "Типы инвентаря" pressed through AT-SPI open no second dialog and
+    # delete nothing (a second editor once opened, and the program died when it closed).
+    program = Program(path)
+    try:
+        editor = open_dialog(program, "Добавить запись", "Добавление записи", select_row=0)
+        expect(editor is not None, "the editor opens over the main window")
+        main = program.window("frame", MAIN_TITLE)
+        table = find(main, "table").queryTable()
+        for command in ("Добавить запись", "Удалить запись", "Типы инвентаря"):
+            press(find(main, "push button", command))
+        time.sleep(1.5)
+        shown = [w.name for w in program.app
+                 if w is not None and w.getRoleName() == "dialog" and
+                 w.getState().contains(pyatspi.STATE_SHOWING)]
+        expect(shown == ["Добавление записи"],
+               "one dialog shown while the main window is blocked, not %s" % shown)
+        expect(table.nRows == len(RENTALS), "no rental deleted under the editor (%d rows)" %
+               table.nRows)
+        expect(program.process.poll() is None, "the program still runs")
+    finally:
+        program.close()
     for f in failures:
         print("FAILED:", f)
     print("%d checks failed" % len(failures) if failures else "all checks passed")

@@ -219,4 +219,54 @@ TEST(ChangedFile, TheTypeDialogShownFromItsButtonStaysOpenWithItsEditsOnNet) {
   }
 }
 
+// The real question box is a child of the window that saves, so that the window system keeps
+// it over that window, also when no window is active (as a headless compositor leaves it, or
+// the user away in another program): the main window's and the type dialog's.
+TEST(ChangedFile, TheQuestionBoxBelongsToTheWindowThatSavesAlsoWhenNoWindowIsActive) {
+  const auto saved = ui::Application->OnQuestion;
+  ui::Application->OnQuestion = nullptr;
+  WriteFileBytes("data.txt", kRental);
+  WriteFileBytes("types.txt", "Ski\r\n");
+  TForm1 window(nullptr);
+  Form1 = &window;
+  window.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // The box over the window that is now saving, answered "Нет" from the keyboard.
+  auto answer = [](QWidget* const* owner, bool* ofOwner, int* asked) {
+    QTimer::singleShot(0, [owner, ofOwner, asked] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      ++*asked;
+      *ofOwner = box->parentWidget() == *owner;
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+  };
+
+  QWidget* owner = &window;
+  bool ofOwner = false;
+  int asked = 0;
+  WriteFileBytes("data.txt", kRental + kRental);  // another program's change
+  QApplication::setActiveWindow(nullptr);
+  answer(&owner, &ofOwner, &asked);
+  window.BtnSave->Click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(ofOwner) << "the main window's question";
+
+  ofOwner = false;
+  ui::testing::OnNextModal([&](ui::TForm* dialog) {
+    owner = dialog;
+    WriteFileBytes("types.txt", "Ski\r\nSkates\r\n");
+    QApplication::setActiveWindow(nullptr);
+    answer(&owner, &ofOwner, &asked);
+    dynamic_cast<TTypeDialog*>(dialog)->BtnOK->Click();
+    dialog->Close();
+  });
+  window.BtnTypes->Click();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(ofOwner) << "the type dialog's question";
+  Form1 = nullptr;
+  TypeDialog = nullptr;
+  ui::Application->OnQuestion = saved;
+}
+
 }  // namespace

@@ -108,18 +108,50 @@ STEPS = [
     # A closed drop-down list tells the item that Down or Up chose.
     ("a type chosen in the editor's closed list",
      [("Tab", "Тип инвентаря"), ("Down", None)], ["Лыжи"], []),
+    # The result alone, without the dialog's name and title before it.
     ("the summary's result",
      [("Escape", "Добавить запись"), ("shift+Tab", "таблица"), ("shift+Tab", "Показать сводки"),
       ("space", "Сводки"),
       ("Tab", "За неделю"), ("Tab", "Тип инвентаря"), ("Down", None),
       ("shift+Tab", "За неделю"), ("shift+Tab", "Показать сводки"), ("space", None)],
-     ["уведомление 5"], []),
+     ["уведомление 5"], ["Сводки диалог Среднее время аренды"]),
     ("the sort chosen in the closed list",
      [("alt+F4", "Показать сводки"), ("shift+Tab", "По убыванию"), ("shift+Tab", "По дате и времени"),
       ("Down", "По продолжительности"), ("Down", None)],
      ["По цене"], []),
     ("an error box", [("shift+Tab", "Сортировать"), ("space", None)],
      ["prokat", "'abc' is not a valid integer value.", "OK"], []),
+    # A labelled drop-down says its chosen item on focus and with Where Am I.
+    ("a labelled drop-down's chosen item on focus",
+     [("space", "Сортировать")] + [("shift+Tab", None)] * 6 + [("Down", RENTALS[0][0]),
+      ("Tab", "Добавить запись"), ("Tab", "Типы инвентаря"), ("Tab", "Править запись"),
+      ("space", "Добавление записи"), ("Tab", "Продолжительность"), ("Tab", "Цена часа"),
+      ("Tab", None)],
+     ["Тип инвентаря", "Лыжи"], []),
+    ("a labelled drop-down's chosen item with where am I", [("KP_Enter", None)],
+     ["Тип инвентаря", "Лыжи"], []),
+    # A name field is read once, whole, with its selection: not its selection first.
+    ("a name field on Tab", [("Tab", None)], ["ФИО арендатора", RENTALS[0][4] + " выделен"],
+     [RENTALS[0][4]]),
+    # The calendar says its month and year when it opens and when they change, each day as a
+    # date.
+    ("the calendar's month on opening",
+     [("Escape", "Править запись"), ("shift+Tab", "Типы инвентаря"),
+      ("shift+Tab", "Добавить запись"), ("space", "Добавление записи"), ("alt+Down", None)],
+     ["июнь 2015"], []),
+    ("the calendar's day", [("Right", None)], ["20 июня 2015"], []),
+    ("the calendar's next month", [("Page_Down", None)], ["20 июля 2015"], []),
+    # After Delete the reader hears the rental that is now current.
+    ("the rental current after Delete",
+     [("Escape", "Дата и время"), ("Escape", "Добавить запись"), ("Tab", "Типы инвентаря"),
+      ("Tab", "Править запись"), ("Tab", "Удалить запись"), ("space", None)],
+     [", ".join(RENTALS[1])], []),
+    # After the type dialog's delete, no neighbour is named as if it were selected.
+    ("the type dialog's delete",
+     [("shift+Tab", "Править запись"), ("shift+Tab", "Типы инвентаря"),
+      ("space", "Типы инвентаря"), ("Down", None), ("Down", TYPES[0]),
+      ("Tab", None), ("Tab", "Добавить"), ("Tab", "Удалить"), ("space", None)],
+     ["Удалён тип %s, ни один не выбран" % TYPES[1]], [TYPES[2], TYPES[2] + "."]),
 ]
 
 
@@ -159,7 +191,7 @@ def run(program, log, printing):
                 if title != 1:
                     failures.append("start: the window's title heard %d times in %s" %
                                     (title, heard))
-        key("space")  # closes the error box
+        key("Escape")  # closes the type dialog
     finally:
         process.terminate()
         try:

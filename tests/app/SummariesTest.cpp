@@ -270,13 +270,14 @@ TEST_F(Summaries, EnterOnEitherButtonPressesIt) {
 }
 
 // Each result shown while the user works in the dialog is told to a screen reader at once, as
-// a notice of the dialog (a reader passes over a label that changes away from the focus).
+// a notice (a reader passes over a label that changes away from the focus): one of the
+// application, so that a reader says no dialog's name before it.
 TEST_F(Summaries, EachResultIsToldToAScreenReader) {
   TwoSkateRentalsEarlyInJune();
   struct Notice {
     QAccessible::Role role;
     std::string text;
-    bool ofTheDialog;
+    bool ofTheApplication;
     bool operator==(const Notice&) const = default;
   };
   std::vector<Notice> told;
@@ -286,7 +287,7 @@ TEST_F(Summaries, EachResultIsToldToAScreenReader) {
     QAccessibleInterface* notice = event->accessibleInterface();
     ASSERT_NE(notice, nullptr);
     told.push_back({notice->role(), notice->text(QAccessible::Name).toStdString(),
-                    notice->parent() == QAccessible::queryAccessibleInterface(dialog)});
+                    notice->parent() == QAccessible::queryAccessibleInterface(qApp)});
   });
   Open([&](TAverageDialog* d) {
     dialog = d;

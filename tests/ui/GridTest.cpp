@@ -328,7 +328,8 @@ TEST(GridTable, ShowsCyrillicBytesAsCyrillic) {
   ASSERT_EQ(table->rowCount(), 2);  // rows 1 and 2; the header row gives the titles
   ASSERT_EQ(table->columnCount(), 5);
   EXPECT_EQ(table->cellAt(1, 4)->text(QAccessible::Name), QString::fromUtf8("Иванов Ёрмак"));
-  EXPECT_EQ(table->cellAt(0, 4)->text(QAccessible::Name), QString());
+  // An empty data cell says so: a reader reading the row would pass over it otherwise.
+  EXPECT_EQ(table->cellAt(0, 4)->text(QAccessible::Name), QString::fromUtf8("пусто"));
 }
 
 // Loading appends row after row; a reader must hear of it in one batch, not per row.

@@ -1,6 +1,5 @@
 #include "Unit1.h"
 
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -10,11 +9,9 @@
 #include "Unit4.h"
 #include "core/Convert.h"
 #include "core/DateTimeText.h"
-#include "core/Errors.h"
 #include "core/StableOrder.h"
 #include "core/TextFile.h"
 #include "ui/Application.h"
-#include "ui/SaveQuestion.h"
 
 TForm1* Form1 = nullptr;
 
@@ -31,10 +28,9 @@ TForm1::TForm1(ui::TObject* Owner) : ui::TForm(Owner) {
   Loaded();
 }
 
-// Sets up the table, then loads "data.txt": one rental per started group of five lines.
-// A register not read whole is never saved over (BtnSaveClick): a failure is kept, unless the
-// file did not exist, and raised as any other.
-void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
+// Sets up the table, then loads "data.txt": one rental per started group of five lines. A
+// register not read whole is never saved over (BtnSaveClick, ui::TLoadedFile).
+void TForm1::FormCreate(ui::TObject* /*Sender*/) {
   static const char16_t* const kTitles[kRentalCols] = {
       u"Дата, время", u"Продолжительность", u"Цена часа", u"Тип инвентаря", u"ФИО арендатора"};
   static const int kWidths[kRentalCols] = {100, 110, 60, 100, 200};
@@ -43,11 +39,10 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
     Table->SetColWidths(k, kWidths[k]);
   }
 
-  core::TextFile file("data.txt", &dataVersion_);
-  file.Reset();
-  // A big register is read on several cores at once, into the very rows the loop below makes;
-  // a file that cannot be split so (or a failed read) goes the loop's way.
-  if (!Table->AppendRows(file.SplitLines(kRentalCols))) {
+  dataFile_.Read([this](core::TextFile& file) {
+    // A big register is read on several cores at once, into the very rows the loop below
+    // makes; a file that cannot be split so (or a failed read) goes the loop's way.
+    if (Table->AppendRows(file.SplitLines(kRentalCols))) return;
     std::string_view line;  // a view of the file's buffer, copied into the table at once
     // The end is asked for only before each rental: a short last group still makes a row.
     while (!file.Eof()) {
@@ -58,11 +53,7 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
         Table->SetCells(k, r, line);
       }
     }
-  }
-  file.Close();
-} catch (...) {
-  loadFailure_ = core::ReadFailureToKeep(std::current_exception());
-  throw;
+  });
 }
 
 // Writes the rentals, from the first rental row to the last, five lines each. The file is replaced
@@ -70,12 +61,8 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
 // failure is shown instead; and a register another program changed since it was loaded or saved
 // only when the user says so (otherwise nothing is written and the table stays as it is).
 void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
-  if (loadFailure_) std::rethrow_exception(loadFailure_);
-  core::TextFile file("data.txt", &dataVersion_);
-  if (!ui::RewriteAsking(file, "data.txt")) return;
   // Each cell a line; rows that still lie as they were loaded go out in large blocks.
-  Table->Store().WriteRows(kFirstRentalRow, file);
-  file.Close();
+  dataFile_.Save([this](core::TextFile& file) { Table->Store().WriteRows(kFirstRentalRow, file); });
 }
 
 // Deletes the current rental; nothing when the current row is the spacer row.

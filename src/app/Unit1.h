@@ -33,6 +33,13 @@ class TForm1 : public ui::TForm, public Ui_TForm1 {
  private:
   // The add and edit commands' last step: the record editor's values into row r.
   void SetRowFromEditor(int r);
+  // The first step of every command: the load ended, the table whole.
+  void WaitForLoad();
 };
 
 extern TForm1* Form1;
+
+// Whether the main window's creation only starts the load of "data.txt", which then goes on
+// while the window is shown (the program's start-up sets it, so that the window is up at once
+// whatever the register's size); otherwise the creation ends with the table loaded.
+extern bool LoadDataWhileShown;

@@ -5,10 +5,7 @@
 #include <string>
 
 #include "ProgramIdentity.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "StartUp.h"
 #include "core/FormatSettings.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
@@ -47,10 +44,7 @@ int main(int argc, char** argv) {
   // A window that cannot even be made (no memory left for its controls) leaves nothing to work
   // with: the error box says why, and the program ends with status 1.
   try {
-    ui::Application->CreateForm(Form1);
-    ui::Application->CreateForm(AddRowDialog);
-    ui::Application->CreateForm(TypeDialog);
-    ui::Application->CreateForm(AverageDialog);
+    CreateStartUpWindows();
   } catch (...) {
     ui::Application->HandleException(nullptr, std::current_exception());
     return 1;

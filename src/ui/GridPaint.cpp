@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "ui/GridLoad.h"
 #include "ui/Grids.h"
 #include "ui/QtText.h"
 
@@ -64,6 +65,16 @@ void TStringGrid::paintEvent(QPaintEvent*) {
   int y = 0;
   for (int r = 0; r < FixedRows() && r < RowCount(); ++r) y = paintRow(r, y);
   for (int r = topRow_; r < RowCount() && y < height; ++r) y = paintRow(r, y);
+  if (load_ && load_->Elapsed() >= std::chrono::seconds(1)) PaintLoading(painter, y);
+}
+
+// A load that takes a while says so in the empty space below the rows, where the loaded rows
+// will stand.
+void TStringGrid::PaintLoading(QPainter& painter, int y) {
+  if (loadingText_.isEmpty()) return;
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.drawText(QRect(4, y + 4, std::max(viewport()->width() - 8, 0), kDefaultRowHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, loadingText_);
 }
 
 }  // namespace ui

@@ -3,10 +3,13 @@
 #include <QMetaObject>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
 #include "ui/Accessibility.h"
+#include "ui/Application.h"
+#include "ui/GridLoad.h"
 
 namespace ui {
 
@@ -28,6 +31,7 @@ TStringGrid::~TStringGrid() = default;
 void TStringGrid::IndexOutOfRange() { throw std::out_of_range("Grid index out of range"); }
 
 void TStringGrid::Resize(int n) {
+  if (load_) FinishLoading();
   n = std::max(n, FixedRows() + 1);
   const int old = RowCount();
   if (n == old) return;
@@ -40,13 +44,74 @@ void TStringGrid::Resize(int n) {
 }
 
 bool TStringGrid::AppendRows(const core::LineSplit& split) {
+  if (load_) FinishLoading();
   if (!store_.AppendRows(split)) return false;
   cellsChanged_ = true;
   Changed();
   return true;
 }
 
+void TStringGrid::LoadRows(LoadJob job, LoadDone done, bool background) {
+  FinishLoading();  // one load at a time
+  core::CellStore rows(ColCount());
+  rows.SetRowCount(RowCount());
+  loadDone_ = std::move(done);
+  if (!background) {
+    std::exception_ptr failure;
+    try {
+      job(rows);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    TakeRows(std::move(rows), failure);
+    return;
+  }
+  // The job's end is told on this thread, as a queued call (dropped if the grid is gone).
+  load_ = std::make_unique<TGridLoad>(std::move(job), std::move(rows), [this] {
+    QMetaObject::invokeMethod(this, &TStringGrid::LoadEnded, Qt::QueuedConnection);
+  });
+  // A load still going after a second says so (PaintLoading).
+  QTimer::singleShot(std::chrono::milliseconds(1000), this, [this] {
+    if (load_) viewport()->update();
+  });
+}
+
+void TStringGrid::LoadEnded() {
+  if (!load_) return;
+  if (Application == nullptr) return FinishLoading();
+  Application->Guard(nullptr, [this] { FinishLoading(); });
+}
+
+void TStringGrid::FinishLoading() {
+  if (!load_) return;
+  std::exception_ptr failure;
+  core::CellStore rows = load_->Take(failure);
+  load_.reset();
+  TakeRows(std::move(rows), failure);
+}
+
+void TStringGrid::TakeRows(core::CellStore rows, std::exception_ptr failure) {
+  try {
+    // The rows the grid had keep what they hold now (the titles, set while the load ran).
+    for (int r = 0; r < RowCount() && r < rows.RowCount(); ++r)
+      for (int c = 0; c < ColCount(); ++c) rows.Set(c, r, store_.Get(c, r));
+    store_ = std::move(rows);
+    cellsChanged_ = true;
+    Changed();
+  } catch (...) {
+    // No memory left to take them: the grid keeps the rows it had, and the load has failed.
+    if (!failure) failure = std::current_exception();
+  }
+  const LoadDone done = std::move(loadDone_);
+  loadDone_ = nullptr;
+  if (done)
+    done(failure);
+  else if (failure)
+    std::rethrow_exception(failure);
+}
+
 void TStringGrid::SetColCount(int n) {
+  if (load_) FinishLoading();
   n = std::max(n, 1);
   if (n == ColCount()) return;
   store_.SetColCount(n);
@@ -77,6 +142,7 @@ std::vector<std::string> TStringGrid::Rows(int row) const {
 }
 
 void TStringGrid::SetRows(int row, const std::vector<std::string>& cells) {
+  if (load_) FinishLoading();
   if (row < 0 || row >= RowCount()) IndexOutOfRange();
   for (int c = 0; c < ColCount(); ++c)
     store_.Set(c, row,
@@ -86,6 +152,7 @@ void TStringGrid::SetRows(int row, const std::vector<std::string>& cells) {
 }
 
 void TStringGrid::DeleteRow(int row) {
+  if (load_) FinishLoading();
   if (row < 0 || row >= RowCount()) IndexOutOfRange();
   if (RowCount() <= FixedRows() + 1) {
     // The grid keeps one row below the fixed ones: deleting it only empties it.
@@ -100,6 +167,7 @@ void TStringGrid::DeleteRow(int row) {
 }
 
 void TStringGrid::PermuteRows(int first, const std::vector<int>& order) {
+  if (load_) FinishLoading();
   store_.Permute(first, order);
   structural_ = true;
   Changed();

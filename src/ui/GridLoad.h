@@ -16,25 +16,30 @@ namespace ui {
 class TGridLoad {
  public:
   using Job = std::function<void(core::CellStore& rows)>;
-  // Starts job on rows on a thread of its own; ended runs on that thread once the job has
-  // returned or thrown.
+  // Makes a thread of its own for job on rows, which starts it at Go; ended runs on that
+  // thread once the job has returned or thrown.
   TGridLoad(Job job, core::CellStore rows, std::function<void()> ended);
-  ~TGridLoad();  // waits for the job
+  ~TGridLoad();  // waits for the job, if it started
   TGridLoad(const TGridLoad&) = delete;
   TGridLoad& operator=(const TGridLoad&) = delete;
 
-  // How long the job has been running.
-  std::chrono::steady_clock::duration Elapsed() const {
-    return std::chrono::steady_clock::now() - started_;
-  }
-  // Waits for the job and hands over its rows and what it threw (nullptr when nothing).
+  // Lets the job start (again and again: nothing more).
+  void Go();
+  // How long since Go.
+  std::chrono::steady_clock::duration Elapsed() const;
+  // Lets the job start if it has not, waits for it, and hands over its rows and what it threw
+  // (nullptr when nothing).
   core::CellStore Take(std::exception_ptr& failure);
 
  private:
   Job job_;
   core::CellStore rows_;
   std::exception_ptr failure_;
-  std::chrono::steady_clock::time_point started_;
+  mutable std::mutex mutex_;
+  std::condition_variable go_;
+  bool started_ = false;
+  bool cancelled_ = false;
+  std::chrono::steady_clock::time_point startedAt_;
   std::thread thread_;
 };
 

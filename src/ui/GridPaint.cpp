@@ -66,6 +66,13 @@ void TStringGrid::paintEvent(QPaintEvent*) {
   for (int r = 0; r < FixedRows() && r < RowCount(); ++r) y = paintRow(r, y);
   for (int r = topRow_; r < RowCount() && y < height; ++r) y = paintRow(r, y);
   if (load_ && load_->Elapsed() >= std::chrono::seconds(1)) PaintLoading(painter, y);
+  // A load waiting for the first paint starts once it has reached the screen: started
+  // beside the window's own start, its threads' page faults and memory traffic would hold the
+  // window up several times over.
+  if (load_ && !loadStarted_) {
+    loadStarted_ = true;
+    QMetaObject::invokeMethod(this, &TStringGrid::StartLoading, Qt::QueuedConnection);
+  }
 }
 
 // A load that takes a while says so in the empty space below the rows, where the loaded rows

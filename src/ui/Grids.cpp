@@ -67,9 +67,15 @@ void TStringGrid::LoadRows(LoadJob job, LoadDone done, bool background) {
     return;
   }
   // The job's end is told on this thread, as a queued call (dropped if the grid is gone).
+  loadStarted_ = false;
   load_ = std::make_unique<TGridLoad>(std::move(job), std::move(rows), [this] {
     QMetaObject::invokeMethod(this, &TStringGrid::LoadEnded, Qt::QueuedConnection);
   });
+}
+
+void TStringGrid::StartLoading() {
+  if (!load_) return;
+  load_->Go();
   // A load still going after a second says so (PaintLoading).
   QTimer::singleShot(std::chrono::milliseconds(1000), this, [this] {
     if (load_) viewport()->update();

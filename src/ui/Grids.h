@@ -98,14 +98,15 @@ class TStringGrid : public QAbstractScrollArea {
   // cores. False, with the grid unchanged, when that could not be done: the caller then reads
   // the lines one by one.
   bool AppendRows(const core::LineSplit& split);
-  // Loads rows on a thread of its own while the grid is shown, or here and now (background
-  // false): job is given a store holding as many rows as the grid has, empty, and appends the
-  // loaded rows to it. When it has returned (or thrown) the grid takes them all at once, its
-  // present rows kept as they are; then done gets what the job threw (nullptr when nothing),
-  // and what done throws goes on to the caller: from a background load, on the next turn of the
-  // message loop, inside the application's guard, or to the caller of FinishLoading. Until
-  // then Loading() is true, the grid shows the rows it had (and LoadingText below them once the
-  // load has taken a second), and every change of its rows first waits for the load.
+  // Loads rows on a thread of its own while the grid is shown (from its first paint on, or
+  // from the first wait for the load), or here and now (background false): job is given a store
+  // holding as many rows as the grid has, empty, and appends the loaded rows to it. When it has
+  // returned (or thrown) the grid takes them all at once, its present rows kept as they are; then
+  // done gets what the job threw (nullptr when nothing), and what done throws goes on to the
+  // caller: from a background load, on the next turn of the message loop, inside the application's
+  // guard, or to the caller of FinishLoading. Until then Loading() is true, the grid shows the rows
+  // it had (and LoadingText below them once the load has taken a second), and every change of its
+  // rows first waits for the load.
   using LoadJob = std::function<void(core::CellStore& rows)>;
   using LoadDone = std::function<void(std::exception_ptr failure)>;
   void LoadRows(LoadJob job, LoadDone done, bool background);
@@ -160,7 +161,8 @@ class TStringGrid : public QAbstractScrollArea {
   static constexpr int kDefaultColWidth = 64;
 
   [[noreturn]] static void IndexOutOfRange();
-  void LoadEnded();  // a background load's job has ended
+  void StartLoading();  // a background load's job may start now
+  void LoadEnded();     // and it has ended
   void TakeRows(core::CellStore rows, std::exception_ptr failure);
   void PaintLoading(QPainter& painter, int y);
   void Resize(int n);
@@ -200,6 +202,7 @@ class TStringGrid : public QAbstractScrollArea {
   int spacerRows_ = 0;
   QString noRowText_;
   std::unique_ptr<TGridLoad> load_;
+  bool loadStarted_ = false;  // StartLoading was asked for
   LoadDone loadDone_;
   QString loadingText_;
 };

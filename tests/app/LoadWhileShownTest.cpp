@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -222,6 +223,38 @@ TEST_F(LoadWhileShown, AScreenReaderHearsTheRowsArrive) {
   EXPECT_EQ(heard, std::vector<std::string>{"0.." + std::to_string(kRentals - 1)});
   EXPECT_EQ(table->tableInterface()->cellAt(kRentals - 1, 4)->text(QAccessible::Name),
             QString("Name 1001"));
+}
+
+std::atomic<int> reads{0};
+int CountReads(core::SysCall call) {
+  if (call == core::SysCall::Read) ++reads;
+  return 0;
+}
+
+// The load's threads would hold up the window's own start: the reading starts once the window
+// has painted, or once something waits for the load.
+TEST(LoadWhileShownFirstPaint, TheReadingStartsAtTheFirstPaint) {
+  WriteFileBytes("data.txt", Rentals());
+  core::testing::SetParts(3);
+  core::testing::SetFaultHook(&CountReads);
+  LoadDataWhileShown = true;
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "waited for");
+    reads = 0;
+    TForm1 w(nullptr);
+    QTest::qWait(100);
+    EXPECT_EQ(reads.load(), 0);
+    EXPECT_TRUE(w.Table->Loading());
+    if (shown) {
+      w.Show();
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Table->Loading(), 10000);
+    } else {
+      w.Table->FinishLoading();
+    }
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(w.Table->RowCount(), kRentals + 2);
+  }
+  LoadDataWhileShown = false;
 }
 
 // Start-up with a register whose reading fails after it opened, and no type list: the load's

@@ -26,7 +26,8 @@ TStringGrid::TStringGrid(QWidget* parent)
   UpdateScrollBars();
 }
 
-TStringGrid::~TStringGrid() = default;
+// A load still running is waited for here, while the grid is whole (its end is told to it).
+TStringGrid::~TStringGrid() { load_.reset(); }
 
 void TStringGrid::IndexOutOfRange() { throw std::out_of_range("Grid index out of range"); }
 

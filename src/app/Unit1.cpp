@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,12 +11,10 @@
 #include "Unit4.h"
 #include "core/Convert.h"
 #include "core/DateTimeText.h"
-#include "core/Errors.h"
 #include "core/StableOrder.h"
 #include "core/TextFile.h"
 #include "ui/Application.h"
 #include "ui/GridAccessible.h"
-#include "ui/SaveQuestion.h"
 
 TForm1* Form1 = nullptr;
 
@@ -32,10 +31,35 @@ TForm1::TForm1(ui::TObject* Owner) : ui::TForm(Owner) {
   Loaded();
 }
 
-// Sets up the table, then loads "data.txt": one rental per started group of five lines.
-// A register not read whole is never saved over (BtnSaveClick): a failure is kept, unless the
-// file did not exist, and raised as any other.
-void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
+bool LoadDataWhileShown = false;
+
+namespace {
+
+// The rentals of "data.txt", open for reading, appended to rows: one row per started group of
+// five lines, its lines in column order.
+void ReadRentals(core::TextFile& file, core::CellStore& rows) {
+  // A big register is read on several cores at once, straight into rows; a file that cannot be
+  // split so (or a failed read) goes the loop's way.
+  if (rows.AppendRows(file.SplitLines(kRentalCols))) return;
+  std::string_view line;  // a view of the file's buffer, copied into the table at once
+  // The end is asked for only before each rental: a short last group still makes a row.
+  while (!file.Eof()) {
+    const int r = rows.RowCount();
+    rows.SetRowCount(r + 1);
+    for (int k = 0; k < kRentalCols; ++k) {
+      file.ReadLn(line);
+      rows.Set(k, r, line);
+    }
+  }
+}
+
+}  // namespace
+
+// Sets up the table, then loads "data.txt". A file that cannot be opened fails here; with
+// LoadDataWhileShown the rest of the load goes on while the window is shown, and its failure is
+// raised when it ends. A register not read whole is never saved over (BtnSaveClick,
+// ui::TLoadedFile).
+void TForm1::FormCreate(ui::TObject* /*Sender*/) {
   static const char16_t* const kTitles[kRentalCols] = {
       u"Дата, время", u"Продолжительность", u"Цена часа", u"Тип инвентаря", u"ФИО арендатора"};
   static const int kWidths[kRentalCols] = {100, 110, 60, 100, 200};
@@ -44,43 +68,40 @@ void TForm1::FormCreate(ui::TObject* /*Sender*/) try {
     Table->SetColWidths(k, kWidths[k]);
   }
 
-  core::TextFile file("data.txt", &dataVersion_);
-  file.Reset();
-  // A big register is read on several cores at once, into the very rows the loop below makes;
-  // a file that cannot be split so (or a failed read) goes the loop's way.
-  if (!Table->AppendRows(file.SplitLines(kRentalCols))) {
-    std::string_view line;  // a view of the file's buffer, copied into the table at once
-    // The end is asked for only before each rental: a short last group still makes a row.
-    while (!file.Eof()) {
-      const int r = Table->RowCount();
-      Table->SetRowCount(r + 1);
-      for (int k = 0; k < kRentalCols; ++k) {
-        file.ReadLn(line);
-        Table->SetCells(k, r, line);
-      }
-    }
+  const std::shared_ptr<core::TextFile> file = dataFile_.OpenForReading();
+  const auto failed = [this](std::exception_ptr failure) {
+    if (failure) dataFile_.ReadFailed(failure);
+  };
+  try {
+    Table->LoadRows(
+        [file](core::CellStore& rows) {
+          ReadRentals(*file, rows);
+          file->Close();
+        },
+        failed, LoadDataWhileShown);
+  } catch (...) {
+    failed(std::current_exception());  // a load that could not even start (no memory left)
   }
-  file.Close();
-} catch (...) {
-  loadFailure_ = core::ReadFailureToKeep(std::current_exception());
-  throw;
 }
+
+// Every command acts on the whole table: while the load goes on, it first waits for it, and a
+// failure of the load ends the command.
+void TForm1::WaitForLoad() { Table->FinishLoading(); }
 
 // Writes the rentals, from the first rental row to the last, five lines each. The file is replaced
 // only once all is written; never after a load that failed other than on a missing file, whose
 // failure is shown instead; and a register another program changed since it was loaded or saved
 // only when the user says so (otherwise nothing is written and the table stays as it is).
 void TForm1::BtnSaveClick(ui::TObject* /*Sender*/) {
-  if (loadFailure_) std::rethrow_exception(loadFailure_);
-  core::TextFile file("data.txt", &dataVersion_);
-  if (!ui::RewriteAsking(file, "data.txt", this)) return;
+  WaitForLoad();
   // Each cell a line; rows that still lie as they were loaded go out in large blocks.
-  Table->Store().WriteRows(kFirstRentalRow, file);
-  file.Close();
+  dataFile_.Save(this,
+                 [this](core::TextFile& file) { Table->Store().WriteRows(kFirstRentalRow, file); });
 }
 
 // Deletes the current rental; nothing when the current row is the spacer row.
 void TForm1::BtnDelClick(ui::TObject* /*Sender*/) {
+  WaitForLoad();
   const int c = Table->Row();
   if (c < kFirstRentalRow) return;
   Table->DeleteRow(c);        // the rows below move up; a current last row moves up with them
@@ -92,6 +113,7 @@ void TForm1::BtnDelClick(ui::TObject* /*Sender*/) {
 // It replaces the last command's dialog, which is deleted rather than kept hidden to the end:
 // each kept one would hold half a megabyte and slow down every later one.
 void TForm1::BtnTypesClick(ui::TObject* /*Sender*/) {
+  WaitForLoad();
   ui::FreeAndNil(TypeDialog);
   TypeDialog = new TTypeDialog(this);
   TypeDialog->ShowModal();
@@ -100,6 +122,7 @@ void TForm1::BtnTypesClick(ui::TObject* /*Sender*/) {
 // ---------------------------------------------------------------------------------------------
 // Opens the record editor in add mode and appends the new rental.
 void TForm1::BtnAddClick(ui::TObject* /*Sender*/) {
+  WaitForLoad();
   ui::FreeAndNil(AddRowDialog);  // the last command's editor (see BtnTypesClick)
   AddRowDialog = new TAddRowDialog(this);
   AddRowDialog->Grid = nullptr;
@@ -113,6 +136,7 @@ void TForm1::BtnAddClick(ui::TObject* /*Sender*/) {
 // Opens the record editor on the current rental and writes it back; nothing while the current
 // row is the spacer row.
 void TForm1::BtnEditClick(ui::TObject* /*Sender*/) {
+  WaitForLoad();
   ui::FreeAndNil(AddRowDialog);
   AddRowDialog = new TAddRowDialog(this);
   AddRowDialog->Grid = Table;
@@ -135,6 +159,7 @@ void TForm1::SetRowFromEditor(int r) {
 // ChkSort is ticked), each key read once and each row moved once. A number cell that is not a
 // number text stops it before any row moves, naming the first bad cell in table order.
 void TForm1::BtnSortClick(ui::TObject* /*Sender*/) {
+  WaitForLoad();
   constexpr int kPrefetchAhead = 24;  // rows: about what the memory's latency hides
   // The spacer row holds no rental, and stays empty whatever happens below.
   for (int k = 0; k < kRentalCols; ++k) Table->SetCells(k, kSpacerRow, "");
@@ -180,6 +205,7 @@ int TForm1::CompareRows(int a, int b) {
 // Opens the summaries dialog: a fresh one on the table, so its type list is read anew. It
 // stays, hidden, until the next one replaces it (see BtnTypesClick).
 void TForm1::BtnAverageClick(ui::TObject* /*Sender*/) {
+  WaitForLoad();
   ui::FreeAndNil(AverageDialog);
   AverageDialog = new TAverageDialog(this);
   AverageDialog->Grid = Table;

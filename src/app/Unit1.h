@@ -1,19 +1,14 @@
 #pragma once
 // The main window: the rental table, loading and saving it, deleting, sorting, and the
 // commands that open the dialogs.
-#include <exception>
-
-#include "core/TextFile.h"
 #include "ui/Forms.h"
+#include "ui/LoadedFile.h"
 #include "ui_Unit1.h"
 
 class TForm1 : public ui::TForm, public Ui_TForm1 {
-  // The failure of the start-up load when it left the table short of "data.txt" (anything but
-  // a missing file): every save raises it again instead of writing over the register.
-  std::exception_ptr loadFailure_;
-  // "data.txt" as the load found it or the last save wrote it, so that a save notices another
-  // program's change since.
-  core::FileVersion dataVersion_;
+  // "data.txt": the version the load found or the last save wrote, and the load's failure
+  // that every save raises again.
+  ui::TLoadedFile dataFile_{"data.txt"};
 
  public:
   // Controls (from Unit1.ui): Table, BtnAdd, BtnTypes, BtnEdit, BtnDel, BtnSave, BtnSort,
@@ -38,6 +33,13 @@ class TForm1 : public ui::TForm, public Ui_TForm1 {
  private:
   // The add and edit commands' last step: the record editor's values into row r.
   void SetRowFromEditor(int r);
+  // The first step of every command: the load ended, the table whole.
+  void WaitForLoad();
 };
 
 extern TForm1* Form1;
+
+// Whether the main window's creation only starts the load of "data.txt", which then goes on
+// while the window is shown (the program's start-up sets it, so that the window is up at once
+// whatever the register's size); otherwise the creation ends with the table loaded.
+extern bool LoadDataWhileShown;

@@ -1,13 +1,10 @@
 #include "Unit3.h"
 
-#include <exception>
 #include <string>
 
-#include "core/Errors.h"
 #include "core/TextFile.h"
 #include "ui/Accessibility.h"
 #include "ui/Classes.h"
-#include "ui/SaveQuestion.h"
 
 ui::TFormVar<TTypeDialog> TypeDialog;
 
@@ -25,25 +22,25 @@ TTypeDialog::TTypeDialog(ui::TObject* Owner) : ui::TForm(Owner) {
   Loaded();
 }
 
-void AddTypeNames(ui::TStrings& items, core::FileVersion* version) {
-  core::TextFile file("types.txt", version);
+void AddTypeNames(ui::TStrings& items) {
+  core::TextFile file("types.txt");
   file.Reset();
+  AddTypeNames(items, file);
+  file.Close();
+}
+
+void AddTypeNames(ui::TStrings& items, core::TextFile& file) {
   std::string line;
   while (!file.Eof()) {
     file.ReadLn(line);
     if (!line.empty()) items.Add(line);
   }
-  file.Close();
 }
 
 // The names of "types.txt" follow the placeholder. A list not read whole is never saved over
-// the file (BtnOKClick): a failure is kept, unless the file did not exist, and raised as any
-// other.
-void TTypeDialog::FormCreate(ui::TObject* /*Sender*/) try {
-  AddTypeNames(ListTypes->Items(), &typesVersion_);
-} catch (...) {
-  readFailure_ = core::ReadFailureToKeep(std::current_exception());
-  throw;
+// the file (BtnOKClick, ui::TLoadedFile).
+void TTypeDialog::FormCreate(ui::TObject* /*Sender*/) {
+  typesFile_.Read([this](core::TextFile& file) { AddTypeNames(ListTypes->Items(), file); });
 }
 
 // The user selected an entry: a name goes into the edit box; the placeholder or no selection
@@ -91,13 +88,9 @@ void TTypeDialog::BtnDelClick(ui::TObject* /*Sender*/) {
 // succeeds or not. A file another program changed since it was read is replaced only when the
 // user says so; otherwise nothing is written and the dialog stays open with its list.
 void TTypeDialog::BtnOKClick(ui::TObject* /*Sender*/) {
-  if (readFailure_) std::rethrow_exception(readFailure_);
-  core::TextFile file("types.txt", &typesVersion_);
-  if (!ui::RewriteAsking(file, "types.txt", this)) {
-    SetModalResult(ui::mrNone);
-    return;
-  }
-  for (int i = kFirstNameItem; i < ListTypes->Items().Count(); ++i)
-    file.WriteLn(ListTypes->Items().Strings(i));
-  file.Close();
+  const bool saved = typesFile_.Save(this, [this](core::TextFile& file) {
+    for (int i = kFirstNameItem; i < ListTypes->Items().Count(); ++i)
+      file.WriteLn(ListTypes->Items().Strings(i));
+  });
+  if (!saved) SetModalResult(ui::mrNone);
 }

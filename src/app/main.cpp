@@ -9,10 +9,7 @@
 #include <string>
 
 #include "ProgramIdentity.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "StartUp.h"
 #include "core/FormatSettings.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
@@ -82,13 +79,7 @@ int main(int argc, char** argv) {
     ui::Application->Guard(nullptr, [] {
       ui::EnterUserDataFolder(kDataFolderName, {"data.txt", "types.txt"});
     });
-  if (!Started([] {
-        ui::Application->CreateForm(Form1);
-        ui::Application->CreateForm(AddRowDialog);
-        ui::Application->CreateForm(TypeDialog);
-        ui::Application->CreateForm(AverageDialog);
-      }))
-    return 1;
+  if (!Started(CreateStartUpWindows)) return 1;
   ui::Application->Run();
   return 0;
 }

@@ -143,6 +143,8 @@ void TForm::ApplyGrids() {
       grid->SetSpacerRows(n.toInt());
     if (const QVariant t = grid->property("noRowText"); t.isValid())
       grid->SetNoRowText(t.toString());
+    if (const QVariant t = grid->property("loadingText"); t.isValid())
+      grid->SetLoadingText(t.toString());
   }
 }
 

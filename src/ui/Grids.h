@@ -6,6 +6,8 @@
 // fast as one of ten.
 #include <QAbstractScrollArea>
 #include <QString>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,11 +16,15 @@
 
 #include "core/CellStore.h"
 
+class QPainter;
+
 namespace core {
 class LineSplit;
 }
 
 namespace ui {
+
+class TGridLoad;
 
 // A range of cells, inclusive on all four sides.
 struct TGridRect {
@@ -37,15 +43,17 @@ class TStringGrid : public QAbstractScrollArea {
 
   // A cell's text, bytes in the ANSI code page. Cells outside the grid read as empty. The view
   // shows the cell's text until that cell is written, and its bytes stay where they are until
-  // the next SetCells, SetRows, DeleteRow, SetColCount or lowering of RowCount anywhere in the
-  // grid: these may reclaim garbage by moving the texts. Raising RowCount, PermuteRows and the
-  // other members never move them. The text handed to SetCells may itself view a cell here.
+  // the next SetCells, SetRows, DeleteRow, SetColCount, lowering of RowCount or end of a load
+  // anywhere in the grid: these may reclaim garbage by moving the texts. Raising RowCount,
+  // PermuteRows and the other members never move them. The text handed to SetCells may itself view
+  // a cell here.
   std::string_view Cells(int col, int row) const { return store_.Get(col, row); }
   // Throws std::out_of_range ("Grid index out of range") outside the grid.
   void SetCells(int col, int row, std::string_view text) {
     if (static_cast<unsigned>(col) >= static_cast<unsigned>(ColCount()) ||
         static_cast<unsigned>(row) >= static_cast<unsigned>(RowCount()))
       IndexOutOfRange();
+    if (load_) FinishLoading();
     store_.Set(col, row, text);
     cellsChanged_ = true;
     if (!pending_) Changed();
@@ -55,6 +63,7 @@ class TStringGrid : public QAbstractScrollArea {
   // New rows are empty; lowering drops the last rows and moves the current row and the
   // highlight up into the grid. The grid keeps its fixed rows and at least one more.
   void SetRowCount(int n) {
+    if (load_) FinishLoading();
     if (n == RowCount() + 1) {  // one more row, as the load and the add command do
       store_.SetRowCount(n);
       if (!pending_) Changed();
@@ -89,6 +98,23 @@ class TStringGrid : public QAbstractScrollArea {
   // cores. False, with the grid unchanged, when that could not be done: the caller then reads
   // the lines one by one.
   bool AppendRows(const core::LineSplit& split);
+  // Loads rows on a thread of its own while the grid is shown (from its first paint on, or
+  // from the first wait for the load), or here and now (background false): job is given a store
+  // holding as many rows as the grid has, empty, and appends the loaded rows to it. When it has
+  // returned (or thrown) the grid takes them all at once, its present rows kept as they are; then
+  // done gets what the job threw (nullptr when nothing), and what done throws goes on to the
+  // caller: from a background load, on the next turn of the message loop, inside the application's
+  // guard, or to the caller of FinishLoading. Until then Loading() is true, the grid shows the rows
+  // it had (and LoadingText below them once the load has taken a second), and every change of its
+  // rows first waits for the load.
+  using LoadJob = std::function<void(core::CellStore& rows)>;
+  using LoadDone = std::function<void(std::exception_ptr failure)>;
+  void LoadRows(LoadJob job, LoadDone done, bool background);
+  bool Loading() const { return load_ != nullptr; }
+  // Waits for the load, if any, and takes its rows now.
+  void FinishLoading();
+  const QString& LoadingText() const { return loadingText_; }
+  void SetLoadingText(const QString& text) { loadingText_ = text; }
   // Removes one row: the rows below move up one and RowCount drops by one. Row heights stay
   // with the row numbers, as they would if each row were copied into the one above it.
   void DeleteRow(int row);
@@ -135,6 +161,10 @@ class TStringGrid : public QAbstractScrollArea {
   static constexpr int kDefaultColWidth = 64;
 
   [[noreturn]] static void IndexOutOfRange();
+  void StartLoading();  // a background load's job may start now
+  void LoadEnded();     // and it has ended
+  void TakeRows(core::CellStore rows, std::exception_ptr failure);
+  void PaintLoading(QPainter& painter, int y);
   void Resize(int n);
   void Changed();    // the store changed: tell the view and the readers on the next turn
   void Flush();      // tell them now
@@ -171,6 +201,10 @@ class TStringGrid : public QAbstractScrollArea {
   int toldRows_ = 2;  // RowCount when assistive technologies last heard of the rows
   int spacerRows_ = 0;
   QString noRowText_;
+  std::unique_ptr<TGridLoad> load_;
+  bool loadStarted_ = false;  // StartLoading was asked for
+  LoadDone loadDone_;
+  QString loadingText_;
 };
 
 }  // namespace ui

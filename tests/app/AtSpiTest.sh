@@ -34,7 +34,13 @@ unset QT_ACCESSIBILITY NO_AT_BRIDGE
 display_server=""  # set by own_display
 # shellcheck source=OwnDisplay.sh disable=SC1091
 . "$here/OwnDisplay.sh"
-trap '[ -z "$display_server" ] || kill "$display_server" 2>/dev/null' EXIT
+root=$(mktemp -d)
+trap '[ -z "$display_server" ] || kill "$display_server" 2>/dev/null; rm -rf "$root"' EXIT
+# A home and runtime folder of this run: the accessibility bus puts its socket there (named
+# after the display number alone, which a display elsewhere may share).
+export HOME=$root/home XDG_RUNTIME_DIR=$root/run XDG_CACHE_HOME=$root/cache
+export XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
+mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 own_display
 dbus-run-session -- bash -c "$inner" atspi "$python" "$here/AtSpiTest.py" "$program" "$@" \
   2> >(grep -v -e 'dbus-daemon\[' -e 'XDG_RUNTIME_DIR' -e 'SpiRegistry daemon' -e 'X connection to' >&2)

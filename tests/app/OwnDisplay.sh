@@ -1,14 +1,18 @@
 # shellcheck shell=bash
-# Sourced by the desktop tests. own_display starts Xvfb on the first free display, which Xvfb
-# picks and tells itself (-displayfd), so that tests running at the same time never race for one
-# as xvfb-run -a can; it exports DISPLAY and leaves the server's process id in display_server
+# Sourced by the desktop tests (and scripts/screenshots). own_display [XVFB_OPTION...] starts
+# Xvfb on the first free display, which Xvfb picks and tells itself (-displayfd), so that runs
+# at the same time never race for one as xvfb-run -a can, and with -noreset, so that the server
+# does not reset whenever its last client leaves and drop a connection made meanwhile (short-lived
+# clients such as xdotool and xwininfo come and go all the time). The options replace the default
+# screen (1280x1024x24). It exports DISPLAY and leaves the server's process id in display_server
 # for the caller to end. Where no display can be had it calls the caller's skip.
 own_display() {
   local file
   file=$(mktemp)
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$file" 2>/dev/null &
+  if [ $# -eq 0 ]; then set -- -screen 0 1280x1024x24; fi
+  Xvfb -displayfd 3 -noreset -nolisten tcp "$@" 3>"$file" 2>/dev/null &
   display_server=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ -s "$file" ] && break
     kill -0 "$display_server" 2>/dev/null || break
     sleep 0.1

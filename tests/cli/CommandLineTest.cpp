@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,21 +151,55 @@ TEST(CommandLine, WithoutADisplayOneLineSaysSoAndTheProgramEndsWithStatus1) {
   }
 }
 
-// A display that is named but cannot be reached (a stale DISPLAY, a Wayland compositor that is
-// gone): the toolkit finds it and gives up; the program says why in one line, alone, and ends
-// with status 1 rather than an abort, before any file is touched.
+// Whether an X server serves display n on this machine, or has left its marks of doing so: its
+// socket file or lock file, or a socket of its name in the abstract namespace, which a server
+// under another file-system root that shares the network shows too. Unknown counts as served.
+bool DisplayServed(int n) {
+  const QByteArray socket = "/tmp/.X11-unix/X" + QByteArray::number(n);
+  if (QFile::exists(socket) || QFile::exists("/tmp/.X" + QByteArray::number(n) + "-lock"))
+    return true;
+  QFile sockets("/proc/net/unix");  // the path of each, the abstract ones as @name
+  if (!sockets.open(QIODevice::ReadOnly)) return true;
+  for (const QByteArray& line : sockets.readAll().split('\n')) {
+    const QByteArray path = line.mid(line.lastIndexOf(' ') + 1);
+    if (path == socket || path == "@" + socket) return true;
+  }
+  return false;
+}
+
+// A display number that no server serves now, picked at random far above those that servers
+// started with -displayfd take (the first free ones from 0 up), so that none is likely to take
+// it meanwhile either.
+std::optional<int> UnservedDisplay() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int n = QRandomGenerator::global()->bounded(10000, 60000);
+    if (!DisplayServed(n)) return n;
+  }
+  return std::nullopt;
+}
+
+// A display that is named but cannot be reached (a stale DISPLAY, one whose socket path does
+// not exist, a Wayland compositor that is gone): the toolkit finds it and gives up; the program
+// says why in one line, alone, and ends with status 1 rather than an abort, before any file is
+// touched. None of them may be one that something else on the machine serves.
 TEST(CommandLine, ADisplayThatCannotBeReachedIsOneLineAndStatus1) {
+  const std::optional<int> unserved = UnservedDisplay();
+  ASSERT_TRUE(unserved) << "no display number is known to be free here";
+  const std::string stale = "unix:" + std::to_string(*unserved);
+  const std::string path = QDir::current().filePath("no-such-server/X0").toStdString();
   const struct Case {
     const char* variable;
-    const char* value;
+    std::string value;
     std::string line;  // empty: any one line of that form (the reason depends on the plugins)
   } cases[] = {
-      {"DISPLAY", "unix:4321", "prokat: no display: could not connect to display unix:4321\n"},
+      {"DISPLAY", stale, "prokat: no display: could not connect to display " + stale + "\n"},
+      {"DISPLAY", path, "prokat: no display: could not connect to display " + path + "\n"},
       {"WAYLAND_DISPLAY", "prokat-no-such-display", ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
     QProcessEnvironment env = WithoutADisplay();
-    env.insert(c.variable, c.value);
+    env.insert(c.variable, QString::fromStdString(c.value));
     env.insert("XDG_RUNTIME_DIR", QDir::currentPath());
     Program program({}, env);
     ASSERT_TRUE(program.Started());

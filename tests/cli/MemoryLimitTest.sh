@@ -21,7 +21,10 @@ done
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=
 work=$(mktemp -d)
 displayfile=$work/display
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$displayfile" 2>/dev/null &
+# No session bus; the first free display (-displayfd), never reset (-noreset: a reset when the
+# last client leaves would drop a connection made meanwhile, xdotool's or xwininfo's).
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$displayfile" 2>/dev/null &
 server=$!
 pid=""
 trap 'if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null; fi; kill "$server" 2>/dev/null; rm -rf "$work"' EXIT

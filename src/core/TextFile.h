@@ -131,6 +131,7 @@ class TextFile {
 
  private:
   struct Impl;
+  friend class TextReader;  // reads through the cursor
 
   // The reading position, here so that the common cases are read inline: a line wholly in the
   // buffer and ended by LF or CR LF, and the answer "not at the end".

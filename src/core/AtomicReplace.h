@@ -2,6 +2,8 @@
 // The writing side of a text file (TextFile::Rewrite and Close): the file a name stands for is
 // replaced in one step by a temporary file written beside it, under an exclusive lock on the
 // file replaced, which is kept as "NAME~" (see TextFile.h).
+#include <sys/stat.h>
+
 #include <string>
 
 #include "core/ContentHash.h"
@@ -33,14 +35,22 @@ class AtomicReplace {
 
  private:
   std::string TempName();
-  void KeepBackup();
+  // Creates a fresh temporary file beside the target, with the rights given; its name goes to
+  // *name, which Release removes.
+  int CreateTemp(std::string& name, mode_t rights);
+  // Whether the backup is the one left beside a register missing when version was read.
+  bool KeepsOldBackup(const FileVersion& version) const;
+  void KeepBackup(HashRoom room);
+  void CopyBackup(const std::string& backup, HashRoom room);
 
-  int fd_ = -1;             // the temporary file
-  int lockFd_ = -1;         // the existing target, held with an exclusive lock
-  std::string target_;      // the file replaced (symbolic links followed)
-  std::string temp_;        // the temporary file, while it exists
-  std::string tempPrefix_;  // ".NAME.PID" beside the target
-  std::string backupLink_;  // the old file's second name, while it exists
+  int fd_ = -1;                // the temporary file
+  int lockFd_ = -1;            // the existing target, held with an exclusive lock
+  bool lockReadable_ = false;  // lockFd_ is open for reading
+  struct stat targetStat_ {};  // what lockFd_ is
+  std::string target_;         // the file replaced (symbolic links followed)
+  std::string temp_;           // the temporary file, while it exists
+  std::string tempPrefix_;     // ".NAME.PID" beside the target
+  std::string backupLink_;     // the old file's second name, while it exists
 };
 
 }  // namespace core

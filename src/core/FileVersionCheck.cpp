@@ -36,14 +36,29 @@ bool HashOfFile(int fd, std::uint64_t size, HashRoom room, std::uint64_t& value)
   return true;
 }
 
-FileVersion VersionOf(int fd, const struct stat& st, HashRoom room, const ContentHash* wrote) {
+FileVersion VersionFields(const struct stat& st) {
   FileVersion v;
   v.known = v.exists = true;
   v.device = static_cast<std::uint64_t>(st.st_dev);
   v.inode = static_cast<std::uint64_t>(st.st_ino);
   v.size = static_cast<std::uint64_t>(st.st_size);
   v.modifiedNs = Nanoseconds(st.st_mtim);
-  if (v.modifiedNs > sys::RealTimeNs() - kTimeStampGrainNs) {
+  return v;
+}
+
+bool TooRecentToTell(std::int64_t modifiedNs) {
+  return modifiedNs > sys::RealTimeNs() - kTimeStampGrainNs;
+}
+
+bool SameState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim) &&
+         Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
+}
+
+FileVersion VersionOf(int fd, const struct stat& st, HashRoom room, const ContentHash* wrote) {
+  FileVersion v = VersionFields(st);
+  if (TooRecentToTell(v.modifiedNs)) {
     v.hashed = true;
     if (wrote)
       v.hash = wrote->Value();
@@ -57,6 +72,7 @@ FileChange CompareVersion(const FileVersion& expected, int fd, const struct stat
                           FileVersion& found) {
   found = VersionOf(fd, st, room);
   if (!expected.exists) return FileChange::Created;
+  if (expected.changedWhileRead) return FileChange::Changed;
   if (found.device != expected.device || found.inode != expected.inode ||
       found.size != expected.size || found.modifiedNs != expected.modifiedNs)
     return FileChange::Changed;

@@ -22,6 +22,13 @@ struct HashRoom {
 // (errno set) when a read fails.
 bool HashOfFile(int fd, std::uint64_t size, HashRoom room, std::uint64_t& value);
 
+// The version that st describes, without its hash.
+FileVersion VersionFields(const struct stat& st);
+// Whether a file modified at this time must be hashed: a later change might keep the time.
+bool TooRecentToTell(std::int64_t modifiedNs);
+// Whether two descriptions of a file are of the same file, unchanged.
+bool SameState(const struct stat& a, const struct stat& b);
+
 // The version of the file open at fd, described by st: its content's hash is taken too when its
 // modification time is too recent to tell a later change by (from wrote, the bytes a save
 // wrote, else by reading the file). A failure to read raises EInOutError.

@@ -1,9 +1,12 @@
 #include "core/SystemCalls.h"
 
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -140,6 +143,39 @@ int Unlink(const char* path) {
   return ::unlink(path);
 }
 
+int Fchown(int fd, uid_t owner, gid_t group) {
+  PROKAT_INJECT(SysCall::Fchown)
+  return ::fchown(fd, owner, group);
+}
+
+int CopyAcl(int from, int to) {
+  PROKAT_INJECT(SysCall::Acl)
+  const acl_t acl = ::acl_get_fd(from);
+  if (acl == nullptr) return -1;
+  // A list of only the owner, group and other entries is the mode bits, copied as those.
+  int r = 0;
+  if (::acl_equiv_mode(acl, nullptr) != 0) r = ::acl_set_fd(to, acl);
+  const int saved = errno;
+  ::acl_free(acl);
+  errno = saved;
+  return r;
+}
+
+ssize_t ListXattrs(int fd, char* names, std::size_t size) {
+  PROKAT_INJECT(SysCall::Xattr)
+  return ::flistxattr(fd, names, size);
+}
+
+ssize_t GetXattr(int fd, const char* name, char* value, std::size_t size) {
+  PROKAT_INJECT(SysCall::Xattr)
+  return ::fgetxattr(fd, name, value, size);
+}
+
+int SetXattr(int fd, const char* name, const char* value, std::size_t size) {
+  PROKAT_INJECT(SysCall::Xattr)
+  return ::fsetxattr(fd, name, value, size, 0);
+}
+
 #undef PROKAT_INJECT
 
 uid_t EffectiveUser() { return ::geteuid(); }
@@ -185,8 +221,6 @@ std::int64_t RealTimeNs() {
   ::clock_gettime(CLOCK_REALTIME, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
-
-int Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 
 void RemoveName(const char* path) {
   const int saved = errno;

@@ -31,6 +31,14 @@ int Access(const char* path, int how);
 ssize_t Readlink(const char* path, char* buf, std::size_t size);
 int Fchmod(int fd, mode_t mode);
 int Unlink(const char* path);
+int Fchown(int fd, uid_t owner, gid_t group);
+// Gives to the access control list of the file that fd has it of from, where from has more
+// entries than its mode bits say; 0 when there is nothing to give.
+int CopyAcl(int from, int to);
+// The names of the file's extended attributes, each ended by a NUL (flistxattr).
+ssize_t ListXattrs(int fd, char* names, std::size_t size);
+ssize_t GetXattr(int fd, const char* name, char* value, std::size_t size);
+int SetXattr(int fd, const char* name, const char* value, std::size_t size);
 
 // The calls below are not failed by the fault hook: each either cannot fail in a way the text
 // files report, or its failure is no failure of the file (a hint, a clean-up).
@@ -51,7 +59,6 @@ int SetBlocking(int fd);
 void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t n);
 // The wall clock, in nanoseconds since 1970.
 std::int64_t RealTimeNs();
-int Fchown(int fd, uid_t owner, gid_t group);
 // Unlink, for a name that is normally gone already: a clean-up that fails nothing.
 void RemoveName(const char* path);
 

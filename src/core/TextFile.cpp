@@ -1,5 +1,7 @@
 #include "core/TextFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -124,10 +126,28 @@ struct TextFile::Impl {
       reader.Open(name);
     } catch (const EInOutError& e) {
       // Nothing under the name: the file is recorded as missing.
-      if (e.MissingAtOpen() && version) *version = {.known = true, .exists = false};
+      if (e.MissingAtOpen() && version) *version = MissingVersion();
       throw;
     }
     mode = FileMode::Input;
+  }
+
+  // The version of a file found missing, with the backup that was left of it.
+  FileVersion MissingVersion() noexcept {
+    FileVersion v{.known = true, .exists = false};
+    try {
+      bool exists = false;
+      struct stat st;
+      const std::string backup = ResolveTarget(name, exists, st) + "~";
+      if (sys::Lstat(backup.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        v.backupKept = true;
+        v.backupDevice = static_cast<std::uint64_t>(st.st_dev);
+        v.backupInode = static_cast<std::uint64_t>(st.st_ino);
+      }
+    } catch (...) {
+      // No backup found: none to keep.
+    }
+    return v;
   }
 
   FileChange OpenForWriting() {
@@ -209,7 +229,10 @@ void TextFile::ReadLnSlowly(std::string_view& line) {
 LineSplit TextFile::SplitLines(int group) {
   // Only before anything was read: the parts are read with pread, the file's position stays.
   const int fd = impl_->mode == FileMode::Input ? impl_->reader.UnreadFd() : -1;
-  return fd < 0 ? LineSplit{} : LineSplit::Of(fd, group);
+  if (fd < 0) return {};
+  LineSplit split = LineSplit::Of(fd, group);
+  if (split.Parts() > 0) impl_->reader.ReadWhole(split.SharedText()->data(), split.Bytes());
+  return split;
 }
 
 std::string TextFile::ReadLn() {

@@ -58,6 +58,13 @@ struct FileVersion {
   // read or saved for a later change to be sure to show in it.
   bool hashed = false;
   std::uint64_t hash = 0;
+  // The file changed while it was read: what was read may be neither version, and no file is
+  // taken for what was read.
+  bool changedWhileRead = false;
+  // The file was missing when it was read, and its backup was there (this device and inode):
+  // what is left of an earlier register, which no save of this version replaces.
+  bool backupKept = false;
+  std::uint64_t backupDevice = 0, backupInode = 0;
 };
 
 // What Rewrite found in place of the version it was given.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -35,6 +36,8 @@ bool TextReader::Fill() {
   if (drained_) return false;
   const ssize_t got = sys::Read(fd_, buffer_.bytes.get(), ReadSize());
   if (got < 0) FailWith(errno);
+  if (hashing_) lineHash_.Add(buffer_.bytes.get(), static_cast<std::size_t>(got));
+  lineBytes_ += static_cast<std::uint64_t>(got);
   c_.pos = 0;
   c_.end = static_cast<std::size_t>(got);
   MarkEnd();
@@ -107,7 +110,14 @@ void TextReader::ReadLineSlowly(std::string& line) {
   }
 }
 
-int TextReader::UnreadFd() const { return c_.end != 0 || drained_ || atEnd_ ? -1 : fd_; }
+int TextReader::UnreadFd() const { return lineBytes_ != 0 || drained_ || atEnd_ ? -1 : fd_; }
+
+void TextReader::ReadWhole(const char* text, std::uint64_t size) {
+  wholeRead_ = true;
+  wholeBytes_ = size;
+  wholeHash_ = {};
+  if (hashing_) wholeHash_.Add(text, static_cast<std::size_t>(size));
+}
 
 bool TextReader::AtEnd() {
   if (atEnd_) return true;
@@ -136,6 +146,11 @@ void TextReader::Open(const std::string& name) {
   if (fd_ < 0) FailWith(OpenError(errno), InOutStage::Opening);
   if (sys::Fstat(fd_, &st) != 0) FailWith(errno);
   RefuseUnlessPlain(st);
+  before_ = st;
+  hashing_ = TooRecentToTell(VersionFields(st).modifiedNs);
+  lineHash_ = wholeHash_ = {};
+  lineBytes_ = wholeBytes_ = 0;
+  wholeRead_ = false;
   // A plain file is read as ever, each read waiting for the disk.
   if (sys::SetBlocking(fd_) != 0) FailWith(errno);
   if (sys::Flock(fd_, LOCK_SH | LOCK_NB) != 0) FailWith(errno);
@@ -151,9 +166,33 @@ void TextReader::Open(const std::string& name) {
 
 void TextReader::Finish(FileVersion* version) {
   if (version) {
-    struct stat st;
-    if (sys::Fstat(fd_, &st) != 0) FailWith(errno);
-    *version = VersionOf(fd_, st, buffer_.Room());
+    struct stat after;
+    if (sys::Fstat(fd_, &after) != 0) FailWith(errno);
+    // The bytes read are LineSplit's where the lines were not read one by one after all.
+    const bool whole = wholeRead_ && lineBytes_ == 0;
+    const std::uint64_t size = static_cast<std::uint64_t>(before_.st_size);
+    const std::uint64_t read = whole ? wholeBytes_ : lineBytes_;
+    FileVersion v = VersionFields(before_);
+    v.changedWhileRead =
+        !SameState(before_, after) || read > size || ((whole || drained_) && read != size);
+    if (hashing_) {
+      // What a reading that stopped early (a Ctrl-Z, a Close) left unread is hashed as it is
+      // now, so that the hash is of the whole file, as a save compares it.
+      ContentHash hash = whole ? wholeHash_ : lineHash_;
+      const HashRoom room = buffer_.Room();
+      for (std::uint64_t at = read; at < size;) {
+        const ssize_t got =
+            sys::Pread(fd_, room.data,
+                       static_cast<std::size_t>(std::min<std::uint64_t>(room.size, size - at)), at);
+        if (got < 0) FailWith(errno);
+        if (got == 0) break;  // shorter than it was: changed, and the hash shows it
+        hash.Add(room.data, static_cast<std::size_t>(got));
+        at += static_cast<std::uint64_t>(got);
+      }
+      v.hashed = true;
+      v.hash = hash.Value();
+    }
+    *version = v;
   }
   const int f = fd_;
   fd_ = -1;

@@ -1,6 +1,8 @@
 #pragma once
 // The reading of a text file (TextFile::Reset and its reads): the file opened under a shared
 // lock, read a buffer at a time, its line breaks found through the buffer's masks.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,6 +48,8 @@ class TextReader {
   bool AtEnd();
   // The file, for LineSplit to read with pread, while nothing was read from it yet; else -1.
   int UnreadFd() const;
+  // After LineSplit read the file whole into text: what it read is what the file was read as.
+  void ReadWhole(const char* text, std::uint64_t size);
   // Ends the reading: *version (if given) becomes what the file is now; the file is closed.
   void Finish(FileVersion* version);
   // Closes the file, if open. Never fails.
@@ -61,9 +65,19 @@ class TextReader {
   TextFile::Cursor& c_;
   FileBuffer& buffer_;
   int fd_ = -1;
-  bool drained_ = false;  // read() reported the end
-  bool atEnd_ = false;    // the end was met, or Ctrl-Z where it was tested
-  std::string carry_;     // a line that is not in the buffer as it is
+  // What the file was before the first byte was read, and whether its content is hashed as
+  // it is read (a time stamp too recent to tell a later change by): the version taken at the
+  // end describes the bytes read, and a file that changed meanwhile as changed.
+  struct stat before_ {};
+  bool hashing_ = false;
+  ContentHash lineHash_;          // of the bytes read line by line, from the start
+  std::uint64_t lineBytes_ = 0;   // those bytes
+  bool wholeRead_ = false;        // LineSplit read the file whole instead
+  ContentHash wholeHash_;         // of the bytes it read
+  std::uint64_t wholeBytes_ = 0;  // those bytes
+  bool drained_ = false;          // read() reported the end
+  bool atEnd_ = false;            // the end was met, or Ctrl-Z where it was tested
+  std::string carry_;             // a line that is not in the buffer as it is
 };
 
 }  // namespace core

@@ -178,7 +178,8 @@ bool AtomicReplace::KeepsOldBackup(const FileVersion& version) const {
     return false;
   }
   return static_cast<std::uint64_t>(st.st_dev) == version.backupDevice &&
-         static_cast<std::uint64_t>(st.st_ino) == version.backupInode;
+         static_cast<std::uint64_t>(st.st_ino) == version.backupInode &&
+         ChangeTimeNs(st) == version.backupChangedNs;
 }
 
 void AtomicReplace::Commit(FileVersion* version, const ContentHash& wrote, HashRoom room) {
@@ -192,6 +193,7 @@ void AtomicReplace::Commit(FileVersion* version, const ContentHash& wrote, HashR
     saved.backupKept = version->backupKept;
     saved.backupDevice = version->backupDevice;
     saved.backupInode = version->backupInode;
+    saved.backupChangedNs = version->backupChangedNs;
   }
   const int f = fd_;
   fd_ = -1;

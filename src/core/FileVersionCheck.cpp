@@ -50,6 +50,8 @@ bool TooRecentToTell(std::int64_t modifiedNs) {
   return modifiedNs > sys::RealTimeNs() - kTimeStampGrainNs;
 }
 
+std::int64_t ChangeTimeNs(const struct stat& st) { return Nanoseconds(st.st_ctim); }
+
 bool SameState(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
          Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim) &&

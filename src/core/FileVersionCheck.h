@@ -26,6 +26,8 @@ bool HashOfFile(int fd, std::uint64_t size, HashRoom room, std::uint64_t& value)
 FileVersion VersionFields(const struct stat& st);
 // Whether a file modified at this time must be hashed: a later change might keep the time.
 bool TooRecentToTell(std::int64_t modifiedNs);
+// The status change time (of the contents, the rights or the links), in nanoseconds since 1970.
+std::int64_t ChangeTimeNs(const struct stat& st);
 // Whether two descriptions of a file are of the same file, unchanged.
 bool SameState(const struct stat& a, const struct stat& b);
 

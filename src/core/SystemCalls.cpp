@@ -207,6 +207,17 @@ int SetBlocking(int fd) {
   return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
+int SetDirect(int fd, bool on) {
+#if defined(O_DIRECT)
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT);
+#else
+  (void)fd;
+  errno = EINVAL;
+  return on ? -1 : 0;
+#endif
+}
+
 void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t n) {
 #if defined(__linux__)
   (void)::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(n),

@@ -55,6 +55,12 @@ void ForEachName(const char* folder, const std::function<void(const char*)>& f);
 void RemoveUnheld(const char* path);
 // Makes reads and writes at fd wait again after an open that did not (O_NONBLOCK).
 int SetBlocking(int fd);
+// Makes the writes at fd go straight to the disk, past the page cache (on), or through it again
+// (off). Direct writes must come from memory aligned to kDirectAlign, in whole multiples of it,
+// at aligned offsets; a file system that takes none refuses the switch (-1) or such a write
+// (EINVAL).
+inline constexpr std::size_t kDirectAlign = 4096;
+int SetDirect(int fd, bool on);
 // Asks the kernel to start writing n bytes from offset to the disk, without waiting; a hint.
 void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t n);
 // The wall clock, in nanoseconds since 1970.

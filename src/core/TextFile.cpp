@@ -2,14 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/AtomicReplace.h"
 #include "core/Errors.h"
 #include "core/FilePaths.h"
+#include "core/FileVersionCheck.h"
 #include "core/SystemCalls.h"
 #include "core/TextReader.h"
+#include "core/WriteBehind.h"
 
 namespace core {
 
@@ -30,6 +36,16 @@ struct TextFile::Impl {
   FileVersion found;                // what the last Rewrite found in place of it
   bool acceptFound = false;         // the next Rewrite compares with found instead
   ContentHash writeHash;            // writing, with a version: of the bytes written so far
+  bool slowCache = false;           // writing: a write through the page cache was slow
+  bool direct = false;              // writing past the page cache (see StartDirect)
+  bool directTried = false;         // writing: the switch to it was made, or refused
+  // Writing directly: two buffers, one filled while the other is written.
+  struct AlignedDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{sys::kDirectAlign}); }
+  };
+  static constexpr std::size_t kDirectBuffer = std::size_t{4} << 20;
+  std::unique_ptr<char[], AlignedDelete> directBuffers;
+  WriteBehind behind;  // writing directly: the buffer under way to the disk
 
   explicit Impl(Cursor& cursor) : c(cursor) {}
   ~Impl() { Release(); }
@@ -37,6 +53,7 @@ struct TextFile::Impl {
   // Gives everything up: closes the descriptors, which drops the locks, and removes an
   // unfinished temporary file. Never fails.
   void Release() noexcept {
+    (void)behind.Wait();  // before its file is closed
     reader.Release();
     replace.Release();
     mode = FileMode::Closed;
@@ -67,6 +84,8 @@ struct TextFile::Impl {
 
   void WriteAll(const char* p, std::size_t n) {
     if (version) writeHash.Add(p, n);
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t all = n;
     while (n > 0) {
       const ssize_t put = sys::Write(replace.Fd(), p, n);
       if (put < 0) FailWith(errno);
@@ -74,6 +93,13 @@ struct TextFile::Impl {
       p += put;
       n -= static_cast<std::size_t>(put);
       written += static_cast<std::uint64_t>(put);
+    }
+    if (all >= kTimedWrite) {
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+      slowCache =
+          slowCache || static_cast<double>(ns) * kCacheBytesPerNs > static_cast<double>(all);
     }
     StartWriteBack();
   }
@@ -89,36 +115,125 @@ struct TextFile::Impl {
     writeBackFrom = written;
   }
 
+  // A big file goes on past the page cache once a write through it is slow, each buffer written
+  // by a thread of its own while the next is filled (WriteBehind). Every page of the page cache
+  // that a write fills is fresh memory, which the kernel clears first; where that memory is
+  // warm (freed a moment ago) the copy is several times faster than the disk, but on a machine
+  // that hands freed memory back to its host its first touch is several times slower. A write
+  // of kTimedWrite bytes or more slower than kCacheBytesPerNs shows the second case.
+  static constexpr std::size_t kTimedWrite = std::size_t{1} << 20;
+  static constexpr double kCacheBytesPerNs = 1.5;  // 1.5 GB/s; the disk here takes about 2.5
+
+  void StartDirect() {
+    if (direct || directTried || !(slowCache || testing::AlwaysDirect())) return;
+    // Direct writes start at a block boundary: the bytes up to it go the usual way first.
+    const auto lead = static_cast<std::size_t>((sys::kDirectAlign - written % sys::kDirectAlign) %
+                                               sys::kDirectAlign);
+    if (lead > c.outPos) return;  // at the next flush
+    directTried = true;
+    WriteAll(c.out, lead);
+    std::memmove(c.out, c.out + lead, c.outPos - lead);
+    c.outPos -= lead;
+    if (sys::SetDirect(replace.Fd(), true) != 0) return;
+    if (!directBuffers)
+      directBuffers.reset(static_cast<char*>(
+          ::operator new[](2 * kDirectBuffer, std::align_val_t{sys::kDirectAlign})));
+    std::memcpy(directBuffers.get(), c.out, c.outPos);
+    c.out = directBuffers.get();
+    c.outEnd = kDirectBuffer;
+    direct = true;
+  }
+
+  // Waits for the buffer under way to the disk; a failure there is this file's.
+  void WaitForWrite() {
+    if (const int e = behind.Wait()) FailWith(e);
+    if (behind.FellBack()) direct = false;
+  }
+
+  // Writes the buffer, but, written directly, only its whole blocks: those go to the disk from
+  // another thread while the other buffer takes the rest and what comes next.
   void Flush() {
-    WriteAll(buffer.bytes.get(), c.outPos);
+    StartDirect();
+    if (!direct) {
+      WriteAll(c.out, c.outPos);
+      c.outPos = 0;
+      return;
+    }
+    const std::size_t n = c.outPos & ~(sys::kDirectAlign - 1);
+    if (n == 0) return;
+    if (version) writeHash.Add(c.out, n);
+    WaitForWrite();
+    behind.Start(replace.Fd(), c.out, n);
+    written += n;
+    char* const first = directBuffers.get();
+    char* const next = c.out == first ? first + kDirectBuffer : first;
+    std::memcpy(next, c.out + n, c.outPos - n);
+    c.out = next;
+    c.outPos -= n;
+  }
+
+  // The last bytes, at Close.
+  void FlushAll() {
+    Flush();
+    WaitForWrite();
+    if (c.outPos == 0) return;
+    if (direct) {
+      direct = false;
+      (void)sys::SetDirect(replace.Fd(), false);
+    }
+    WriteAll(c.out, c.outPos);
     c.outPos = 0;
   }
 
+  // Bytes through the buffer, which goes to the file whenever it is full.
+  void Append(const char* p, std::size_t n) {
+    while (n > 0) {
+      const std::size_t k = std::min(n, c.outEnd - c.outPos);
+      std::memcpy(c.out + c.outPos, p, k);
+      c.outPos += k;
+      p += k;
+      n -= k;
+      if (c.outPos == c.outEnd) Flush();
+    }
+  }
+
   void WriteLine(std::string_view text) {
-    if (c.outPos + text.size() + 2 > FileBuffer::kSize) {
+    if (c.outPos + text.size() + 2 > c.outEnd) {
       Flush();
-      if (text.size() + 2 > FileBuffer::kSize) {
+      if (direct) {
+        Append(text.data(), text.size());
+        Append("\r\n", 2);
+        return;
+      }
+      if (text.size() + 2 > c.outEnd) {
         WriteAll(text.data(), text.size());
         text = {};
       }
     }
-    char* const out = buffer.bytes.get();
-    if (!text.empty()) std::memcpy(out + c.outPos, text.data(), text.size());
+    if (!text.empty()) std::memcpy(c.out + c.outPos, text.data(), text.size());
     c.outPos += text.size();
-    out[c.outPos++] = '\r';
-    out[c.outPos++] = '\n';
+    c.out[c.outPos++] = '\r';
+    c.out[c.outPos++] = '\n';
   }
 
   void WriteBlock(const char* p, std::size_t n) {
-    if (c.outPos + n > FileBuffer::kSize) Flush();
-    if (n <= FileBuffer::kSize) {
-      if (n > 0) std::memcpy(buffer.bytes.get() + c.outPos, p, n);
+    if (!direct && c.outPos + n > c.outEnd) Flush();
+    if (!direct && n <= c.outEnd) {
+      if (n > 0) std::memcpy(c.out + c.outPos, p, n);
       c.outPos += n;
       return;
     }
-    // In steps, so that the disk writes one back while the next is handed over.
+    // A big block goes to the file from where it lies, in steps, so that the disk writes one
+    // back while the next is handed over; once the file is big enough to be written directly,
+    // through the buffers, whose memory is aligned for that.
     constexpr std::size_t kStep = std::size_t{8} << 20;
-    for (std::size_t at = 0; at < n; at += kStep) WriteAll(p + at, std::min(kStep, n - at));
+    for (std::size_t at = 0; at < n;) {
+      if (direct || (!directTried && (slowCache || testing::AlwaysDirect())))
+        return Append(p + at, n - at);
+      const std::size_t k = std::min(kStep, n - at);
+      WriteAll(p + at, k);
+      at += k;
+    }
   }
 
   void OpenForReading() {
@@ -143,6 +258,7 @@ struct TextFile::Impl {
         v.backupKept = true;
         v.backupDevice = static_cast<std::uint64_t>(st.st_dev);
         v.backupInode = static_cast<std::uint64_t>(st.st_ino);
+        v.backupChangedNs = ChangeTimeNs(st);
       }
     } catch (...) {
       // No backup found: none to keep.
@@ -164,6 +280,7 @@ struct TextFile::Impl {
     c.outEnd = FileBuffer::kSize;
     written = writeBackFrom = 0;
     writeHash = {};
+    direct = directTried = slowCache = false;
     mode = FileMode::Output;
     return FileChange::None;
   }
@@ -175,7 +292,7 @@ struct TextFile::Impl {
       return;
     }
     if (mode != FileMode::Output) return;
-    Flush();
+    FlushAll();
     replace.Commit(version, writeHash, buffer.Room());
     acceptFound = false;
     Release();

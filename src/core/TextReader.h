@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "core/FileVersionCheck.h"
+#include "core/SystemCalls.h"
 #include "core/TextFile.h"
 
 namespace core {
@@ -21,11 +23,17 @@ struct FileBuffer {
   // bytes that the last mask (ByteMask) may read past it.
   static constexpr std::size_t kPadding = 64;
 
-  std::unique_ptr<char[]> bytes;
+  // Aligned for direct writes (SystemCalls.h).
+  struct AlignedDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{sys::kDirectAlign}); }
+  };
+  std::unique_ptr<char[], AlignedDelete> bytes;
   std::unique_ptr<std::uint64_t[]> masks;  // reading: see TextFile::Cursor
 
   void Ensure() {
-    if (!bytes) bytes = std::make_unique_for_overwrite<char[]>(kSize + kPadding);
+    if (!bytes)
+      bytes.reset(static_cast<char*>(
+          ::operator new[](kSize + kPadding, std::align_val_t{sys::kDirectAlign})));
     if (!masks) masks = std::make_unique_for_overwrite<std::uint64_t[]>(kSize / 64 + 1);
   }
   HashRoom Room() {

@@ -161,9 +161,8 @@ struct TextFile::Impl {
     }
     const std::size_t n = c.outPos & ~(sys::kDirectAlign - 1);
     if (n == 0) return;
-    if (version) writeHash.Add(c.out, n);
     WaitForWrite();
-    behind.Start(replace.Fd(), c.out, n);
+    behind.Start(replace.Fd(), c.out, n, version ? &writeHash : nullptr);
     written += n;
     char* const first = directBuffers.get();
     char* const next = c.out == first ? first + kDirectBuffer : first;

@@ -26,12 +26,13 @@ WriteBehind::~WriteBehind() {
   thread_.join();
 }
 
-void WriteBehind::Start(int fd, const char* bytes, std::size_t n) {
+void WriteBehind::Start(int fd, const char* bytes, std::size_t n, ContentHash* hash) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     fd_ = fd;
     bytes_ = bytes;
     n_ = n;
+    hash_ = hash;
     error_ = 0;
     busy_ = true;
   }
@@ -57,7 +58,9 @@ void WriteBehind::Run() {
     const int fd = fd_;
     const char* p = bytes_;
     std::size_t n = n_;
+    ContentHash* const hash = hash_;
     lock.unlock();
+    if (hash) hash->Add(p, n);
     int error = 0;
     while (n > 0) {
       const ssize_t put = sys::Write(fd, p, n);

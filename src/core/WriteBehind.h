@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/ContentHash.h"
+
 namespace core {
 
 class WriteBehind {
@@ -16,10 +18,11 @@ class WriteBehind {
   WriteBehind& operator=(const WriteBehind&) = delete;
   ~WriteBehind();  // waits for the write under way
 
-  // Starts writing n bytes from bytes to fd, all of them (through sys::Write); the bytes stay
-  // untouched until Wait. A write refused as direct (EINVAL) is made again through the page
-  // cache, which stays so for fd (FellBack).
-  void Start(int fd, const char* bytes, std::size_t n);
+  // Starts writing n bytes from bytes to fd, all of them (through sys::Write), first adding
+  // them to *hash where given; the bytes and the hash stay untouched until Wait. A write
+  // refused as direct (EINVAL) is made again through the page cache, which stays so for fd
+  // (FellBack).
+  void Start(int fd, const char* bytes, std::size_t n, ContentHash* hash);
   // Waits for the write started last: 0, or the errno value it failed with. Never throws.
   int Wait() noexcept;
   bool FellBack() const { return fellBack_; }
@@ -35,6 +38,7 @@ class WriteBehind {
   int fd_ = -1;
   const char* bytes_ = nullptr;
   std::size_t n_ = 0;
+  ContentHash* hash_ = nullptr;
   int error_ = 0;
   bool fellBack_ = false;  // read only between Wait and Start
 };

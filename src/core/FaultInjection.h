@@ -19,6 +19,9 @@ enum class SysCall {
   Fchmod,
   Unlink,
   Link,
+  Fchown,
+  Acl,    // reading and setting a file's access control list
+  Xattr,  // listing, reading and setting a file's extended attributes
 };
 
 // Returns 0 to let the call proceed, or the errno value to fail it with.

@@ -1,11 +1,17 @@
 #include "core/SystemCalls.h"
 
+#include <acl/libacl.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 
 #include "core/FaultInjection.h"
 
@@ -137,7 +143,101 @@ int Unlink(const char* path) {
   return ::unlink(path);
 }
 
+int Fchown(int fd, uid_t owner, gid_t group) {
+  PROKAT_INJECT(SysCall::Fchown)
+  return ::fchown(fd, owner, group);
+}
+
+int CopyAcl(int from, int to) {
+  PROKAT_INJECT(SysCall::Acl)
+  const acl_t acl = ::acl_get_fd(from);
+  if (acl == nullptr) return -1;
+  // A list of only the owner, group and other entries is the mode bits, copied as those.
+  int r = 0;
+  if (::acl_equiv_mode(acl, nullptr) != 0) r = ::acl_set_fd(to, acl);
+  const int saved = errno;
+  ::acl_free(acl);
+  errno = saved;
+  return r;
+}
+
+ssize_t ListXattrs(int fd, char* names, std::size_t size) {
+  PROKAT_INJECT(SysCall::Xattr)
+  return ::flistxattr(fd, names, size);
+}
+
+ssize_t GetXattr(int fd, const char* name, char* value, std::size_t size) {
+  PROKAT_INJECT(SysCall::Xattr)
+  return ::fgetxattr(fd, name, value, size);
+}
+
+int SetXattr(int fd, const char* name, const char* value, std::size_t size) {
+  PROKAT_INJECT(SysCall::Xattr)
+  return ::fsetxattr(fd, name, value, size, 0);
+}
+
 #undef PROKAT_INJECT
+
+uid_t EffectiveUser() { return ::geteuid(); }
+
+int ProcessId() { return static_cast<int>(::getpid()); }
+
+bool ProcessRuns(int pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+void ForEachName(const char* folder, const std::function<void(const char*)>& f) {
+  DIR* const dir = ::opendir(folder);
+  if (!dir) return;
+  while (const dirent* const entry = ::readdir(dir)) f(entry->d_name);
+  ::closedir(dir);
+}
+
+void RemoveUnheld(const char* path) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && errno == EACCES)
+    fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    (void)Unlink(path);
+  ::close(fd);
+}
+
+int SetBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+int SetDirect(int fd, bool on) {
+#if defined(O_DIRECT)
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT);
+#else
+  (void)fd;
+  errno = EINVAL;
+  return on ? -1 : 0;
+#endif
+}
+
+void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t n) {
+#if defined(__linux__)
+  (void)::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(n),
+                          SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd, (void)offset, (void)n;
+#endif
+}
+
+std::int64_t RealTimeNs() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void RemoveName(const char* path) {
+  const int saved = errno;
+  (void)::unlink(path);
+  errno = saved;
+}
 
 }  // namespace sys
 }  // namespace core

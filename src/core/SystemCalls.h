@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace core::sys {
 
@@ -30,5 +31,41 @@ int Access(const char* path, int how);
 ssize_t Readlink(const char* path, char* buf, std::size_t size);
 int Fchmod(int fd, mode_t mode);
 int Unlink(const char* path);
+int Fchown(int fd, uid_t owner, gid_t group);
+// Gives to the access control list of the file that fd has it of from, where from has more
+// entries than its mode bits say; 0 when there is nothing to give.
+int CopyAcl(int from, int to);
+// The names of the file's extended attributes, each ended by a NUL (flistxattr).
+ssize_t ListXattrs(int fd, char* names, std::size_t size);
+ssize_t GetXattr(int fd, const char* name, char* value, std::size_t size);
+int SetXattr(int fd, const char* name, const char* value, std::size_t size);
+
+// The calls below are not failed by the fault hook: each either cannot fail in a way the text
+// files report, or its failure is no failure of the file (a hint, a clean-up).
+
+// The effective user: 0 for root, whom the kernel lets read and write every file.
+uid_t EffectiveUser();
+int ProcessId();
+// False only when no process of that id exists (one of another user's runs).
+bool ProcessRuns(int pid);
+// Calls f with the name of each entry of the folder; nothing when it cannot be read.
+void ForEachName(const char* folder, const std::function<void(const char*)>& f);
+// Removes the plain file at path (through Unlink) unless some process holds it locked (Flock)
+// or it cannot be opened; never follows a symbolic link.
+void RemoveUnheld(const char* path);
+// Makes reads and writes at fd wait again after an open that did not (O_NONBLOCK).
+int SetBlocking(int fd);
+// Makes the writes at fd go straight to the disk, past the page cache (on), or through it again
+// (off). Direct writes must come from memory aligned to kDirectAlign, in whole multiples of it,
+// at aligned offsets; a file system that takes none refuses the switch (-1) or such a write
+// (EINVAL).
+inline constexpr std::size_t kDirectAlign = 4096;
+int SetDirect(int fd, bool on);
+// Asks the kernel to start writing n bytes from offset to the disk, without waiting; a hint.
+void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t n);
+// The wall clock, in nanoseconds since 1970.
+std::int64_t RealTimeNs();
+// Unlink, for a name that is normally gone already: a clean-up that fails nothing.
+void RemoveName(const char* path);
 
 }  // namespace core::sys

@@ -10,6 +10,10 @@
 // Writing never touches the target until Close: the lines go to a temporary file beside it,
 // ".NAME.PID.N.tmp", which Close flushes to disk and renames over the target in one step. A
 // failure anywhere before that leaves the target as it was and removes the temporary file.
+// The temporary file may be opened by its owner alone until it has the target's rights: its
+// group (and owner, for root), mode, access control list and extended attributes, each kept
+// where the file system can keep it. A big file is written past the page cache after its
+// first megabyte.
 // Rewrite first removes the temporary files that killed saves of the same target left (their
 // process has ended and no writer holds them), and nothing else; failing to is no failure.
 //
@@ -20,6 +24,8 @@
 // Saving over another program's change: a file made with a FileVersion keeps in it what its
 // reading or its save last found the file to be (its device, inode, size and modification
 // time, and its content's hash where the time stamp is too close to tell a later change by).
+// A reading's version is the file as it was before its first byte was read, with the hash of
+// the bytes read; a file that changed before its last byte was read is kept as changed.
 // Rewrite then compares the file it would replace with that, under the lock, and opens nothing
 // when another program has changed, replaced or created it since: it returns what it found
 // instead, and the caller asks the user. A file deleted since is saved as one that never was.
@@ -28,7 +34,8 @@
 // generation: a hard link to it is made and renamed over the old "NAME~" before the new file
 // is renamed into place, so that at every moment "NAME" and "NAME~" are whole versions and,
 // once a save is done, "NAME~" is the file it replaced. Where the file system has no hard
-// links, the old file itself is renamed to "NAME~" just before the new one takes its place.
+// links, "NAME~" is a copy of the old file, synced before it takes that name. A version read
+// while the file was missing keeps the "NAME~" then beside it: its saves never replace it.
 //
 // Every failure raises EInOutError and releases the file first (RAII): the handler that failed
 // need not close it. Reset and Rewrite close a file that is still open; Close on a closed file
@@ -58,6 +65,15 @@ struct FileVersion {
   // read or saved for a later change to be sure to show in it.
   bool hashed = false;
   std::uint64_t hash = 0;
+  // The file changed while it was read: what was read may be neither version, and no file is
+  // taken for what was read.
+  bool changedWhileRead = false;
+  // The file was missing when it was read, and its backup was there (this device, inode and
+  // status change time, which tells it from a later file of the same inode): what is left of an
+  // earlier register, which no save of this version replaces.
+  bool backupKept = false;
+  std::uint64_t backupDevice = 0, backupInode = 0;
+  std::int64_t backupChangedNs = 0;
 };
 
 // What Rewrite found in place of the version it was given.
@@ -131,6 +147,7 @@ class TextFile {
 
  private:
   struct Impl;
+  friend class TextReader;  // reads through the cursor
 
   // The reading position, here so that the common cases are read inline: a line wholly in the
   // buffer and ended by LF or CR LF, and the answer "not at the end".

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,22 @@ const char* AbsolutePathIn(const char* name) {
   return value != nullptr && value[0] == '/' ? value : nullptr;
 }
 
+// Makes the folder and each missing folder above it, for the user alone (0700), as the XDG
+// rules ask of the folders they name; true when the folder itself was made.
+bool MakeFolders(const std::filesystem::path& folder, std::error_code& error) {
+  std::filesystem::path path;
+  bool made = false;
+  for (const std::filesystem::path& part : folder) {
+    path /= part;
+    made = mkdir(path.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) {
+      error.assign(errno, std::generic_category());
+      return false;
+    }
+  }
+  return made;
+}
+
 }  // namespace
 
 std::string UserDataFolder(std::string_view folderName) {
@@ -38,7 +55,7 @@ std::string UserDataFolder(std::string_view folderName) {
 void EnterUserDataFolder(std::string_view folderName, std::initializer_list<const char*> newFiles) {
   const std::filesystem::path folder = UserDataFolder(folderName);
   std::error_code error;
-  const bool made = std::filesystem::create_directories(folder, error);
+  const bool made = MakeFolders(folder, error);
   if (!error && chdir(folder.c_str()) != 0) error.assign(errno, std::generic_category());
   if (error) throw core::EInOutError(core::ErrnoToInOutCode(error.value()));
   if (!made) return;

@@ -322,6 +322,24 @@ TEST_F(UserDataFolder, IsMadeWhenMissingAndBecomesTheWorkingFolderWhereTheFilesA
   EXPECT_EQ(ReadFileBytes("types.txt"), "Лыжи\r\n");
 }
 
+// The folder and the folders made above it are the user's alone, whatever the umask; a folder
+// that was there keeps its rights.
+TEST_F(UserDataFolder, IsMadeForTheUserAlone) {
+  unsetenv("XDG_DATA_HOME");
+  std::filesystem::create_directory(home_ / ".local");
+  ASSERT_EQ(chmod((home_ / ".local").c_str(), 0755), 0);
+  const mode_t savedMask = umask(0);
+  ui::EnterUserDataFolder(kDataFolderName, {"data.txt"});
+  umask(savedMask);
+  for (const auto& [folder, mode] :
+       {std::pair{home_ / ".local/share/prokat", 0700}, std::pair{home_ / ".local/share", 0700},
+        std::pair{home_ / ".local", 0755}}) {
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode)) << folder;
+  }
+}
+
 // A first start has nothing to find: the folder made now gets the files, empty. One that was
 // there already gets nothing, nor does a file that is there already get emptied.
 TEST_F(UserDataFolder, AFolderMadeNowGetsTheNewFilesEmptyAndOneThatWasThereNothing) {

@@ -132,19 +132,16 @@ TEST(LoadInParts, AReadFailingInAPartIsReadAgainLineByLine) {
   failReadAt = 0;
   core::testing::SetFaultHook(&FailARead);
   Load(bytes, 3);
-  // The last read is no part of the split's: the register, just written, is read once more
-  // for its hash (a time stamp that recent cannot tell a later change), whose failure is the
-  // load's.
+  // Every read is the split's: the hash of the register, just written (a time stamp that
+  // recent cannot tell a later change), is of the bytes the split read, not of a second reading.
   const int reads = readCalls.load();
+  EXPECT_GT(reads, 1);
   for (int at = 1; at <= reads; ++at) {
     SCOPED_TRACE("read " + std::to_string(at) + " fails");
     readCalls = 0;
     failReadAt = at;
     const Loaded loaded = Load(bytes, 3);
-    if (at < reads)
-      EXPECT_TRUE(loaded.errors.empty());
-    else
-      EXPECT_EQ(loaded.errors, std::vector<std::string>{"I/O error 1117."});
+    EXPECT_TRUE(loaded.errors.empty());
     EXPECT_EQ(loaded.rows, expected.rows);
   }
   // Every read failing: the line-by-line load reports it, with the table still empty.

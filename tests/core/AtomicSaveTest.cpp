@@ -1,14 +1,19 @@
 // Saving a text file: CR LF after every line, the target replaced whole at Close and only
 // then, with its permissions and its symbolic links; a save that fails keeps the old file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "core/FaultInjection.h"
 #include "core/TextFileHelpers.h"
+#include "core/WriteBehind.h"
 
 namespace core {
 namespace {
@@ -29,6 +34,68 @@ TEST(AtomicSave, WritingPutsCrLfAfterEveryLineAndReplacesTheFileAtClose) {
 
   WriteLines("empty.txt", {});
   EXPECT_EQ(ReadFileBytes("empty.txt"), "");
+}
+
+// Whether the hook's write goes to a temporary file open past the page cache (O_DIRECT).
+bool WritingDirectly() {
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string name = fs::read_symlink(entry.path(), error).filename().string();
+    if (!name.starts_with(".data.txt.") || !name.ends_with(".tmp")) continue;
+    std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+    std::string key;
+    unsigned long flags = 0;
+    while (info >> key)
+      if (key == "flags:" && (info >> std::oct >> flags)) return (flags & O_DIRECT) != 0;
+  }
+  return false;
+}
+
+// A big save goes past the page cache once a write through it is slow (here: always), through
+// the aligned buffers whatever the lines and blocks it is given; a file system that refuses a
+// direct write has it written the usual way. Byte for byte the same file either way.
+TEST(AtomicSave, ABigFileIsTheSameWrittenPastThePageCache) {
+  std::string block;
+  for (int i = 0; block.size() < (std::size_t{3} << 20); ++i)
+    block += "19.06.2015 15:44:" + std::to_string(i % 60) + "\r\n";
+  static int directWrites, refusals;
+  for (const bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "direct writes refused" : "direct writes taken");
+    directWrites = refusals = 0;
+    static bool refuseThem;
+    refuseThem = refuse;
+    testing::SetFaultHook([](SysCall call) {
+      if (call != SysCall::Write || !WritingDirectly()) return 0;
+      ++directWrites;
+      if (!refuseThem || refusals > 0) return 0;
+      ++refusals;
+      return EINVAL;
+    });
+    std::string expected;
+    testing::SetAlwaysDirect(true);
+    {
+      TextFile f("data.txt");
+      f.Rewrite();
+      for (int round = 0; round < 12; ++round) {
+        // A block from an odd place and of an odd size, then lines of every length.
+        const std::string_view part(block.data() + round * 7 + 1, block.size() - round * 13 - 5);
+        f.WriteBytes(part);
+        expected += part;
+        for (std::size_t n = 0; n < 300; n += 7) {
+          const std::string line(n + round, static_cast<char>('a' + round));
+          f.WriteLn(line);
+          expected += line + "\r\n";
+        }
+      }
+      f.Close();
+    }
+    testing::SetFaultHook(nullptr);
+    testing::SetAlwaysDirect(false);
+    EXPECT_EQ(ReadFileBytes("data.txt"), expected);
+    if (directWrites == 0) GTEST_SKIP() << "this file system takes no direct writes";
+    EXPECT_EQ(refusals, refuse ? 1 : 0);
+    EXPECT_GT(directWrites, refuse ? 0 : 5);
+  }
 }
 
 TEST(AtomicSave, WrittenLinesReadBackByteForByte) {

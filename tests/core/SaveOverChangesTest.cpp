@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 
 #include "core/ContentHash.h"
 #include "core/FaultInjection.h"
+#include "core/FileSizes.h"
+#include "core/Parallel.h"
 #include "core/TextFileHelpers.h"
 
 namespace core {
@@ -99,6 +103,87 @@ TEST(SaveOverChanges, WhatAnotherProgramDidSinceTheReadingIsFound) {
   }
 }
 
+// Another program's change made while the file is read, in place (the same size) or appended:
+// what was read is neither version, so the save asks, whether the lines were read one by one or
+// the file whole in parts, and whether its time stamp was old or too recent to tell by.
+std::atomic<int> readsToGo{0};
+
+TEST(SaveOverChanges, AChangeWhileTheFileIsReadIsFound) {
+  std::string bytes;
+  for (int i = 0; i < 400; ++i) bytes += "rental " + std::to_string(i) + "\r\n";
+  const struct {
+    const char* what;
+    bool split;
+    bool appended;
+    bool recent;
+  } cases[] = {
+      {"line by line, in place, an old time stamp", false, false, false},
+      {"line by line, appended, an old time stamp", false, true, false},
+      {"line by line, in place, a recent time stamp", false, false, true},
+      {"in parts, in place, an old time stamp", true, false, false},
+      {"in parts, appended, an old time stamp", true, true, false},
+      {"in parts, in place, a recent time stamp", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("data.txt~");
+    WriteFileBytes("data.txt", bytes);
+    if (!c.recent) {
+      const timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, "data.txt", old, 0), 0);
+    }
+    static bool append;
+    append = c.appended;
+    testing::SetFileSizes({.read = 64, .minPartBytes = 1024, .piece = 64});
+    testing::SetParts(2);
+    readsToGo = 2;
+    testing::SetFaultHook([](SysCall call) {
+      if (call != SysCall::Read || readsToGo.fetch_sub(1) != 1) return 0;
+      // The second read: the first has taken old bytes from the start already.
+      const int fd = ::open("data.txt", O_WRONLY | (append ? O_APPEND : 0));
+      if (fd >= 0) {
+        (void)!(append ? ::write(fd, "more\r\n", 6) : ::pwrite(fd, "NEW", 3, 0));
+        ::close(fd);
+      }
+      return 0;
+    });
+    FileVersion version;
+    {
+      TextFile f("data.txt", &version);
+      f.Reset();
+      if (c.split) {
+        EXPECT_GT(f.SplitLines(5).Parts(), 0);
+      } else {
+        while (!f.Eof()) f.ReadLn();
+      }
+      f.Close();
+    }
+    testing::SetFaultHook(nullptr);
+    testing::SetParts(0);
+    testing::SetFileSizes({});
+    EXPECT_LT(readsToGo.load(), 1);  // the change was made
+    const std::optional<std::string> theirs = ReadFileBytes("data.txt");
+    EXPECT_EQ(Save("data.txt", version, {"mine"}), FileChange::Changed);
+    EXPECT_EQ(ReadFileBytes("data.txt"), theirs);
+  }
+}
+
+// Told to replace the file it found, a save replaces that file only: one changed again since
+// the question is asked about again.
+TEST(SaveOverChanges, AFileChangedAgainAfterTheQuestionIsAskedAboutAgain) {
+  FileVersion version;
+  WriteFileBytes("data.txt", "old\r\n");
+  Load("data.txt", version);
+  WriteFileBytes("data.txt", "theirs\r\n");
+  TextFile f("data.txt", &version);
+  EXPECT_EQ(f.Rewrite(), FileChange::Changed);
+  WriteFileBytes("data.txt", "theirs, again\r\n");
+  f.AcceptFound();
+  EXPECT_EQ(f.Rewrite(), FileChange::Changed);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(ReadFileBytes("data.txt"), "theirs, again\r\n");
+}
+
 TEST(SaveOverChanges, AFileMissingAtTheReadingIsCreatedUnlessAnotherProgramMadeOneSince) {
   FileVersion version;
   EXPECT_EQ(InOutErrorOf([&] { Load("data.txt", version); }).code, kFileNotFound);
@@ -135,6 +220,8 @@ TEST(Backup, EverySaveKeepsTheFileItReplacedAndOnlyThat) {
   // Creating the file replaces nothing: an older backup stays.
   Save("data.txt", version, {"one"});
   EXPECT_EQ(ReadFileBytes("data.txt~"), "older\r\n");
+  // Read as it is now, the register's saves replace the backup each time.
+  Load("data.txt", version);
   for (const char* next : {"two", "three"}) {
     const std::optional<std::string> previous = ReadFileBytes("data.txt");
     Save("data.txt", version, {next});
@@ -150,7 +237,29 @@ TEST(Backup, EverySaveKeepsTheFileItReplacedAndOnlyThat) {
   EXPECT_EQ(backup.st_nlink, 1u);
 }
 
-TEST(Backup, WithoutHardLinksTheOldFileIsMovedAsideAndAFailedLinkFailsTheSave) {
+// A register read while it was missing, beside the backup of an earlier one (a crash, a user's
+// mistake): its saves never replace that backup, which may be all that is left of it.
+TEST(Backup, ABackupBesideARegisterMissingAtTheReadingIsNeverReplaced) {
+  FileVersion version;
+  WriteFileBytes("data.txt~", "older\r\n");
+  EXPECT_EQ(InOutErrorOf([&] { Load("data.txt", version); }).code, kFileNotFound);
+  for (const char* next : {"one", "two", "three"}) {
+    Save("data.txt", version, {next});
+    EXPECT_EQ(ReadFileBytes("data.txt"), std::string(next) + "\r\n");
+    EXPECT_EQ(ReadFileBytes("data.txt~"), "older\r\n");
+  }
+  // A backup put there since is another file: the saves keep it as ever.
+  fs::remove("data.txt~");
+  WriteFileBytes("data.txt~", "newer\r\n");
+  Save("data.txt", version, {"four"});
+  EXPECT_EQ(ReadFileBytes("data.txt~"), "three\r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt", "data.txt~"}));
+}
+
+// Where the file system has no hard links, the backup is a copy of the old file, whole and on
+// disk before it takes the backup's name, with the old file's mode: the register is never
+// missing, at any step. Another failure of the link fails the save.
+TEST(Backup, WithoutHardLinksTheBackupIsAWholeCopyAndTheRegisterIsNeverMissing) {
   const struct {
     int err;
     int code;  // 0: the save goes through
@@ -159,15 +268,29 @@ TEST(Backup, WithoutHardLinksTheOldFileIsMovedAsideAndAFailedLinkFailsTheSave) {
     SCOPED_TRACE(c.err);
     fs::remove("data.txt~");
     WriteFileBytes("data.txt", "old\r\n");
+    ASSERT_EQ(chmod("data.txt", 0640), 0);
     static int failWith;
+    static int missingAt;  // the calls that found no data.txt
     failWith = c.err;
-    testing::SetFaultHook([](SysCall call) { return call == SysCall::Link ? failWith : 0; });
+    missingAt = 0;
+    testing::SetFaultHook([](SysCall call) {
+      struct stat st;
+      if (::lstat("data.txt", &st) != 0) ++missingAt;
+      return call == SysCall::Link ? failWith : 0;
+    });
     const IoFailure failure = InOutErrorOf([] { WriteLines("data.txt", {"new"}); });
     testing::SetFaultHook(nullptr);
     EXPECT_EQ(failure.code, c.code);
+    EXPECT_EQ(missingAt, 0);
     if (c.code == 0) {
       EXPECT_EQ(ReadFileBytes("data.txt"), "new\r\n");
       EXPECT_EQ(ReadFileBytes("data.txt~"), "old\r\n");
+      struct stat register_, backup;
+      ASSERT_EQ(stat("data.txt", &register_), 0);
+      ASSERT_EQ(stat("data.txt~", &backup), 0);
+      EXPECT_NE(register_.st_ino, backup.st_ino);
+      EXPECT_EQ(backup.st_mode & 07777, 0640u);
+      EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt", "data.txt~"}));
     } else {
       ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
     }

@@ -46,7 +46,7 @@ TEST_F(SystemCallFailure, AFailureAtAnyStepOfASaveKeepsTheOldFile) {
       {"rename", SysCall::Rename, EXDEV, 0, kOtherErrno + EXDEV},
       {"creating the temporary file", SysCall::Open, ENOSPC, 1, kDiskFull},
       {"lock", SysCall::Flock, EWOULDBLOCK, 0, kSharingViolation},
-      {"permissions", SysCall::Fchmod, EPERM, 0, kAccessDenied},
+      {"permissions", SysCall::Fchmod, EIO, 0, kDeviceError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -190,6 +190,54 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
   EXPECT_LE(mostTemps.load(), 2);
 }
 
+// Without hard links the backup is a copy: the program killed just before each system call of
+// its save in turn, "data.txt" is always there, the old file or the new one, and "data.txt~"
+// the backup before or the old file, each whole; once the new file is in place, its backup is
+// the old file.
+TEST(Crash, WithoutHardLinksAKillAtAnyStepOfTheSaveLeavesTheRegisterAndItsBackupWhole) {
+  const std::string oldFile = Register(20000);  // more than one read and one write buffer
+  const std::string newFile = WithoutFirstRental(oldFile);
+  const std::string older = Register(3);
+  std::filesystem::create_directory("nolinks");
+  int kills = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("killed before call " + std::to_string(at));
+    std::filesystem::remove_all("nolinks");
+    std::filesystem::create_directory("nolinks");
+    WriteFileBytes("nolinks/data.txt", oldFile);
+    WriteFileBytes("nolinks/data.txt~", older);
+    Child copy({"nolinks", std::to_string(at)}, "nolinks");
+    std::string line;
+    ASSERT_TRUE(copy.ReadLine(line, 60s));
+    ASSERT_EQ(line, "loaded");
+    const int status = copy.Wait();
+    const std::optional<std::string> now = FileIn("nolinks", "data.txt");
+    const std::optional<std::string> backup = FileIn("nolinks", "data.txt~");
+    EXPECT_TRUE(now == oldFile || now == newFile)
+        << (now ? std::to_string(now->size()) + " bytes of neither version" : "missing");
+    EXPECT_TRUE(backup == older || backup == oldFile)
+        << (backup ? std::to_string(backup->size()) + " bytes of neither version" : "missing");
+    if (now == newFile) {
+      EXPECT_EQ(backup, oldFile);
+    }
+    if (WIFEXITED(status)) {  // the save ran to its end: every step was tried
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(now, newFile);
+      EXPECT_TRUE(Temporaries("nolinks").empty());
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    // Its own temporary file and the backup's copy, at the most, for the next save to remove.
+    EXPECT_LE(Temporaries("nolinks").size(), 2u);
+    ++kills;
+    if (testing::Test::HasFailure() || at > 1000) break;
+  }
+  // The steps: the lock and the checks, the temporary file, its rights, the writes, the sync,
+  // the copy (its file, rights, reads, writes and sync), and the two renames.
+  EXPECT_GT(kills, 20);
+  std::printf("without hard links: killed before each of the save's first %d calls\n", kills);
+}
+
 // A copy caught mid-save, on a register that does not exist yet (so that no lock keeps the
 // other copy from saving at the same time): the other copy's save removes the temporary file
 // a killed save left, never the running copy's, which then saves as usual.

@@ -30,9 +30,14 @@ int failAt = 0;
 int failWith = 0;
 std::vector<SysCall> callsSeen;
 
+// Set: every hard link fails with EMLINK unless it is the call to fail, as on a file system
+// without hard links, so that the backup is made by copying.
+bool noLinks = false;
+
 int CountAndFail(SysCall call) {
   callsSeen.push_back(call);
-  return ++callCount == failAt ? failWith : 0;
+  if (++callCount == failAt) return failWith;
+  return noLinks && call == SysCall::Link ? EMLINK : 0;
 }
 
 void Arm(int at, int err) {
@@ -46,9 +51,9 @@ void Arm(int at, int err) {
 void Disarm() { core::testing::SetFaultHook(nullptr); }
 
 const char* CallName(SysCall call) {
-  static const char* const kNames[] = {"open",   "read",   "write", "fsync",  "rename",
-                                       "close",  "flock",  "stat",  "access", "readlink",
-                                       "fchmod", "unlink", "link"};
+  static const char* const kNames[] = {"open",  "read",   "write",  "fsync",    "rename", "close",
+                                       "flock", "stat",   "access", "readlink", "fchmod", "unlink",
+                                       "link",  "fchown", "acl",    "xattr"};
   return kNames[static_cast<int>(call)];
 }
 
@@ -62,7 +67,10 @@ void KeepRecent(const char* name) {
 
 class FailingCalls : public testing::Test {
  protected:
-  void TearDown() override { Disarm(); }
+  void TearDown() override {
+    Disarm();
+    noLinks = false;
+  }
 
   // The file each press saves over was put there after the window read it: another program's,
   // which the question lets the save replace.
@@ -214,10 +222,22 @@ class FailingCalls : public testing::Test {
   }
   int missingCount = 0, partWayNotFound = 0;
 
+  // Every failing call of the main window's saves, over each kind of folder.
+  void DataSaves(const char* label);
+
   CapturedErrors errors;
 };
 
-TEST_F(FailingCalls, EveryFailingCallOfTheDataSaveKeepsThePreviousFile) {
+TEST_F(FailingCalls, EveryFailingCallOfTheDataSaveKeepsThePreviousFile) { DataSaves("data.txt"); }
+
+// Without hard links the backup is a copy of the old file, made by calls of its own, each of
+// which may fail too.
+TEST_F(FailingCalls, EveryFailingCallOfADataSaveWithoutHardLinksKeepsThePreviousFile) {
+  noLinks = true;
+  DataSaves("data.txt without hard links");
+}
+
+void FailingCalls::DataSaves(const char* label) {
   const std::string killed = EndedProcessId();
   const struct {
     const char* what;
@@ -258,7 +278,7 @@ TEST_F(FailingCalls, EveryFailingCallOfTheDataSaveKeepsThePreviousFile) {
     if (HasFailure()) break;
   }
   RecordProperty("injections", injected);
-  std::printf("data.txt: %d failing calls injected, %d of them a leftover's removal\n", injected,
+  std::printf("%s: %d failing calls injected, %d of them a leftover's removal\n", label, injected,
               removalsFailed);
 }
 

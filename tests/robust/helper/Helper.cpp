@@ -16,6 +16,11 @@
 //                                            went through after its window's load had failed
 //                                            other than on a missing file, "save ok after a
 //                                            failed load"
+//   prokat_robust_helper nolinks N           delete the first rental and press "Сохранить
+//                                            изменения" once, as on a file system without hard
+//                                            links (every link fails with EMLINK), killing
+//                                            itself (SIGKILL) just before the save's Nth system
+//                                            call
 //   prokat_robust_helper pause 1             put "paused" in the first rental's name and press
 //                                            "Сохранить изменения" once, which stops with all
 //                                            written, after printing "writing", until a line
@@ -33,6 +38,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +91,14 @@ int PauseBeforeTheSync(core::SysCall call) {
   return 0;
 }
 
+// The fault hook of nolinks.
+long killAt = 0;
+long callsMade = 0;
+int NoLinksAndAKill(core::SysCall call) {
+  if (++callsMade == killAt) ::raise(SIGKILL);
+  return call == core::SysCall::Link ? EMLINK : 0;
+}
+
 // Runs a command and prints its outcome.
 template <class Command>
 void Report(Command&& command, const char* okText = "ok") {
@@ -100,8 +115,8 @@ void Report(Command&& command, const char* okText = "ok") {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s save|load|loadsave COUNT [MARK], or %s pause 1\n", argv[0],
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s save|load|loadsave|nolinks COUNT [MARK], or %s pause 1\n",
+                 argv[0], argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -138,6 +153,12 @@ int main(int argc, char** argv) {
       Form1->BtnDel->Click();
     }
     for (long i = 0; count == 0 || i < count; ++i) Report([] { Form1->BtnSave->Click(); });
+  } else if (mode == "nolinks") {
+    Form1->Table->SetRow(2);
+    Form1->BtnDel->Click();
+    killAt = count;
+    core::testing::SetFaultHook(NoLinksAndAKill);
+    Report([] { Form1->BtnSave->Click(); });
   } else if (mode == "pause") {
     if (Form1->Table->RowCount() > 2) Form1->Table->SetCells(4, 2, "paused");
     core::testing::SetFaultHook(PauseBeforeTheSync);

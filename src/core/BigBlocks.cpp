@@ -12,19 +12,16 @@
 namespace core {
 
 namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-}  // namespace
 
-std::size_t BigBlockSize(std::size_t size) {
-  return (std::max<std::size_t>(size, 1) + kHugePage - 1) / kHugePage * kHugePage;
-}
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+bool Mapped(std::size_t size) { return size >= kBigBlockBytes; }
 
 #if defined(__linux__)
 
 // Anonymous memory comes zero-filled. Mapped one huge page larger than asked, then trimmed to a
 // huge-page boundary, so that the kernel can back it with huge pages (asked for with madvise).
-void* AllocateBigBlock(std::size_t size) {
-  size = BigBlockSize(size);
+char* Map(std::size_t size) {
   void* mapped =
       ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -36,23 +33,46 @@ void* AllocateBigBlock(std::size_t size) {
     ::munmap(reinterpret_cast<void*>(tail), start + size + kHugePage - tail);
   void* block = reinterpret_cast<void*>(aligned);
   (void)::madvise(block, size, MADV_HUGEPAGE);  // a hint only
-  return block;
+  return static_cast<char*>(block);
 }
 
-void FreeBigBlock(void* block, std::size_t size) noexcept {
-  if (block) ::munmap(block, BigBlockSize(size));
-}
+void Unmap(char* block, std::size_t size) noexcept { ::munmap(block, size); }
 
 #else
 
-void* AllocateBigBlock(std::size_t size) {
-  void* block = std::calloc(BigBlockSize(size), 1);
+char* Map(std::size_t size) {
+  void* block = std::calloc(size, 1);
   if (!block) throw std::bad_alloc();
-  return block;
+  return static_cast<char*>(block);
 }
 
-void FreeBigBlock(void* block, std::size_t) noexcept { std::free(block); }
+void Unmap(char* block, std::size_t) noexcept { std::free(block); }
 
 #endif
+
+}  // namespace
+
+std::size_t BigBlockSize(std::size_t size) {
+  size = std::max<std::size_t>(size, 1);
+  return Mapped(size) ? (size + kHugePage - 1) / kHugePage * kHugePage : size;
+}
+
+BigBlock::BigBlock(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
+  if (Mapped(size_)) {
+    data_ = Map(BigBlockSize(size_));
+  } else {
+    data_ = static_cast<char*>(std::calloc(size_, 1));
+    if (!data_) throw std::bad_alloc();
+  }
+}
+
+void BigBlock::Free() noexcept {
+  if (!data_) return;
+  if (Mapped(size_))
+    Unmap(data_, BigBlockSize(size_));
+  else
+    std::free(data_);
+  data_ = nullptr;
+}
 
 }  // namespace core

@@ -25,19 +25,11 @@ void CellStore::ResetHead() {
   arenaBytes_ = 0;
 }
 
-// The first chunk is small, the others whole huge pages; every chunk starts at a multiple of
-// kChunkSize in the arena's offsets.
+// The first chunk is small, the others kChunkSize (BigBlock's rule says where each comes from);
+// every chunk starts at a multiple of kChunkSize in the arena's offsets.
 void CellStore::NewChunk(std::size_t size) {
-  Chunk chunk;
-  if (size == kChunkSize) {
-    chunk.big = BigBlock(size);
-    chunk.data = chunk.big.data();
-  } else {
-    chunk.small = std::make_unique_for_overwrite<char[]>(size);
-    chunk.data = chunk.small.get();
-  }
-  chunks_.push_back(std::move(chunk));
-  head_ = chunks_.back().data;
+  chunks_.emplace_back(size);
+  head_ = chunks_.back().data();
   headOffset_ = static_cast<std::uint64_t>(chunks_.size() - 1) << kChunkBits;
   headSize_ = size;
   tail_ = 0;
@@ -327,7 +319,7 @@ void CellStore::MaybeCompact() {
   // of a compaction is then paid for by the writes that made the garbage.
   const std::size_t garbage = used_ - live_;
   if (garbage <= live_ || garbage < kCompactFloor) return;
-  std::vector<Chunk> old;
+  std::vector<BigBlock> old;
   old.swap(chunks_);
   ResetHead();
   std::size_t liveBig = 0;
@@ -345,7 +337,7 @@ void CellStore::MaybeCompact() {
       const std::uint64_t length = Length(cells[c]);
       if (length == 0 || length == kBigMark) continue;
       const std::uint64_t offset = cells[c] & kOffsetMask;
-      cells[c] = Store({old[offset >> kChunkBits].data + (offset & (kChunkSize - 1)),
+      cells[c] = Store({old[offset >> kChunkBits].data() + (offset & (kChunkSize - 1)),
                         static_cast<std::size_t>(length)});
     }
   }

@@ -146,7 +146,7 @@ class CellStore {
     const std::uint64_t length = Length(ref);
     if (length - 1 >= kBigMark - 1) return length == 0 ? std::string_view() : BigView(ref);
     const std::uint64_t offset = ref & kOffsetMask;
-    return {chunks_[offset >> kChunkBits].data + (offset & (kChunkSize - 1)),
+    return {chunks_[offset >> kChunkBits].data() + (offset & (kChunkSize - 1)),
             static_cast<std::size_t>(length)};
   }
   const char* LoadedRow(std::uint64_t ref) const {
@@ -190,13 +190,6 @@ class CellStore {
   void MaybeCompact();
   void CompactLoaded();
 
-  // A chunk of the arena: the first a small one on the heap, the others whole huge pages.
-  struct Chunk {
-    char* data = nullptr;
-    std::unique_ptr<char[]> small;
-    BigBlock big;
-  };
-
   int colCount_;
   BigArray<std::uint64_t> rows_;  // row number -> row reference
   std::vector<std::uint32_t> freeSlots_;
@@ -205,9 +198,9 @@ class CellStore {
   std::vector<BigBlock> slots_;
   std::uint32_t slotCount_ = 0;     // slots handed out; those past it are empty
   std::uint32_t slotCapacity_ = 0;  // slots in the blocks
-  std::vector<Chunk> chunks_;
-  char* head_ = nullptr;          // the last chunk, where texts are appended
-  std::uint64_t headOffset_ = 0;  // its first byte as an arena offset
+  std::vector<BigBlock> chunks_;    // the arena: a small first chunk, then kChunkSize each
+  char* head_ = nullptr;            // the last chunk, where texts are appended
+  std::uint64_t headOffset_ = 0;    // its first byte as an arena offset
   std::size_t headSize_ = 0;
   std::size_t tail_ = 0;  // free position in it
   std::size_t arenaBytes_ = 0;

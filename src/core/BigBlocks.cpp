@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/MemoryMarks.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -68,6 +70,7 @@ BigBlock::BigBlock(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
 
 void BigBlock::Free() noexcept {
   if (!data_) return;
+  MarkUsed(data_, BigBlockSize(size_));  // what an owner marked unused goes back as plain memory
   if (Mapped(size_))
     Unmap(data_, BigBlockSize(size_));
   else

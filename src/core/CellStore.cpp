@@ -1,6 +1,7 @@
 #include "core/CellStore.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -28,15 +29,17 @@ void CellStore::ResetHead() {
 // The first chunk is small, the others kChunkSize (BigBlock's rule says where each comes from);
 // every chunk starts at a multiple of kChunkSize in the arena's offsets.
 void CellStore::NewChunk(std::size_t size) {
+  if (chunks_.size() == kMaxChunks) throw std::bad_alloc();  // no offset left for it
   chunks_.emplace_back(size);
   head_ = chunks_.back().data();
+  MarkUnused(head_, size);
   headOffset_ = static_cast<std::uint64_t>(chunks_.size() - 1) << kChunkBits;
   headSize_ = size;
   tail_ = 0;
   arenaBytes_ += size;
 }
 
-std::string_view CellStore::BigView(std::uint64_t ref) const { return bigs_[ref & kOffsetMask]; }
+std::string_view CellStore::BigView(std::uint64_t ref) const { return bigs_[Offset(ref)]; }
 
 std::uint64_t CellStore::Store(std::string_view text) {
   const std::size_t n = text.size();
@@ -53,31 +56,33 @@ std::uint64_t CellStore::Store(std::string_view text) {
       big = static_cast<std::uint32_t>(bigs_.size());
       bigs_.emplace_back(text);
     }
-    return (kBigMark << 40) | big;
+    return MakeBigRef(big);
   }
   if (tail_ + n > headSize_) {
     used_ += headSize_ - tail_;  // the unused end of a chunk is garbage
     NewChunk(chunks_.empty() ? kFirstChunkSize : kChunkSize);
   }
   // The text may view a cell of this store: the chunks never move, so this copy is safe.
+  MarkUsed(head_ + tail_, n);
   std::memcpy(head_ + tail_, text.data(), n);
   const std::uint64_t offset = headOffset_ + tail_;
   tail_ += n;
-  return (std::uint64_t{n} << 40) | offset;
+  return MakeCellRef(n, offset);
 }
 
 void CellStore::Release(std::uint64_t ref) {
   const std::uint64_t length = Length(ref);
   if (length == 0) return;
   if (length == kBigMark) {
-    std::string& big = bigs_[ref & kOffsetMask];
+    std::string& big = bigs_[Offset(ref)];
     live_ -= big.size();
     used_ -= big.size();
     std::string().swap(big);
-    freeBigs_.push_back(static_cast<std::uint32_t>(ref & kOffsetMask));
+    freeBigs_.push_back(static_cast<std::uint32_t>(Offset(ref)));
     return;
   }
   live_ -= length;
+  MarkUnused(View(ref).data(), static_cast<std::size_t>(length));
 }
 
 std::size_t CellStore::LoadedBytes(std::uint64_t ref) const {
@@ -94,7 +99,8 @@ void CellStore::SetSlowly(std::uint64_t& cell, std::string_view text) {
     char* at = const_cast<char*>(View(old).data());
     std::memmove(at, text.data(), text.size());
     live_ -= oldLength - text.size();
-    cell = (std::uint64_t{text.size()} << 40) | (old & kOffsetMask);
+    MarkUnused(at + text.size(), static_cast<std::size_t>(oldLength) - text.size());
+    cell = MakeCellRef(text.size(), Offset(old));
   } else {
     const std::uint64_t fresh = Store(text);  // before the release: text may view the old one
     Release(old);
@@ -176,6 +182,7 @@ void CellStore::SetColCount(int n) {
 }
 
 void CellStore::EraseRow(int row) {
+  assert(static_cast<unsigned>(row) < rows_.size());
   DropRow(rows_[static_cast<std::size_t>(row)]);
   rows_.erase(static_cast<std::size_t>(row));
   MaybeCompact();
@@ -202,7 +209,7 @@ bool CellStore::AppendRows(const core::LineSplit& split) {
   const std::size_t rows = split.Rows();
   if (parts == 0 || split.Group() != colCount_ || split.Failed()) return false;
   if (rows > static_cast<std::size_t>(std::numeric_limits<int>::max() - RowCount()) ||
-      texts_.size() >= (std::size_t{1} << (63 - kTextShift)) ||
+      texts_.size() >= kMaxTexts ||
       split.Bytes() + LineSplit::Text::Padding(colCount_) > kPlaceMask)
     return false;
   const std::size_t oldRows = rows_.size();
@@ -214,7 +221,7 @@ bool CellStore::AppendRows(const core::LineSplit& split) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const std::uint64_t tag = kLoaded | (std::uint64_t{texts_.size()} << kTextShift);
+  const std::size_t textIndex = texts_.size();
   texts_.push_back(text);
   textData_.push_back(text->data());
   // Each part of the split fills the references of its rows; rows of a part are split again
@@ -230,7 +237,7 @@ bool CellStore::AppendRows(const core::LineSplit& split) {
     while (split.FirstRow(k + 1) <= from) ++k;
     for (std::size_t r = from; r < to; ++r) {
       while (split.FirstRow(k + 1) <= r) ++k;
-      out[r] = tag | split.RowStart(k, r);
+      out[r] = MakeLoadedRef(textIndex, split.RowStart(k, r));
     }
   });
   loadedBytes_ += static_cast<std::size_t>(text->size) + LineSplit::Text::Padding(colCount_);
@@ -244,15 +251,15 @@ void CellStore::WriteRows(int first, TextFile& file) const {
   for (std::size_t r = static_cast<std::size_t>(std::max(first, 0)); r < n;) {
     const std::uint64_t ref = rows_[r];
     if (ref & kLoaded) {
-      const LineSplit::Text& text = *texts_[(ref & ~kLoaded) >> kTextShift];
+      const LineSplit::Text& text = *texts_[TextIndex(ref)];
       const char* const from = LoadedRow(ref);
       const char* end = LoadedEnd(from);
       const char* const fileEnd = text.data() + text.size;
       if (text.crlf && end <= fileEnd) {
         // The rows that follow this one in the file, and here too, go out with it.
         std::size_t next = r + 1;
-        while (next < n &&
-               rows_[next] == (ref & ~kPlaceMask) + static_cast<std::uint64_t>(end - text.data())) {
+        while (next < n && rows_[next] == MakeLoadedRef(TextIndex(ref), static_cast<std::uint64_t>(
+                                                                            end - text.data()))) {
           const char* const after = LoadedEnd(end);
           if (after > fileEnd) break;
           end = after;
@@ -275,7 +282,7 @@ void CellStore::CompactLoaded() {
   bool crlf = true;
   for (const std::uint64_t ref : rows_) {
     if (!(ref & kLoaded)) continue;
-    const LineSplit::Text& text = *texts_[(ref & ~kLoaded) >> kTextShift];
+    const LineSplit::Text& text = *texts_[TextIndex(ref)];
     const char* const from = LoadedRow(ref);
     const char* const end = LoadedEnd(from);
     if (end <= text.data() + text.size) bytes += static_cast<std::size_t>(end - from);
@@ -287,11 +294,10 @@ void CellStore::CompactLoaded() {
   fresh->crlf = crlf;
   char* const data = fresh->block.data();
   std::memset(data + bytes, '\n', static_cast<std::size_t>(colCount_));
-  const std::uint64_t tag = kLoaded;  // the only file from here on
   std::size_t at = 0;
   for (std::uint64_t& ref : rows_) {
     if (!(ref & kLoaded)) continue;
-    const LineSplit::Text& text = *texts_[(ref & ~kLoaded) >> kTextShift];
+    const LineSplit::Text& text = *texts_[TextIndex(ref)];
     const char* const from = LoadedRow(ref);
     const char* const end = LoadedEnd(from);
     if (end > text.data() + text.size) {
@@ -300,7 +306,7 @@ void CellStore::CompactLoaded() {
     }
     const auto length = static_cast<std::size_t>(end - from);
     std::memcpy(data + at, from, length);
-    ref = tag | at;
+    ref = MakeLoadedRef(0, at);  // the only file from here on
     at += length;
   }
   texts_.clear();
@@ -336,7 +342,7 @@ void CellStore::MaybeCompact() {
     for (int c = 0; c < colCount_; ++c) {
       const std::uint64_t length = Length(cells[c]);
       if (length == 0 || length == kBigMark) continue;
-      const std::uint64_t offset = cells[c] & kOffsetMask;
+      const std::uint64_t offset = Offset(cells[c]);
       cells[c] = Store({old[offset >> kChunkBits].data() + (offset & (kChunkSize - 1)),
                         static_cast<std::size_t>(length)});
     }

@@ -35,6 +35,7 @@
 // paths: the slot is the next one of the slot table, the text is copied to the end of the last
 // chunk; nothing to release, nothing to reclaim.
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,7 @@
 #include "core/ByteMask.h"
 #include "core/CopyBytes.h"
 #include "core/LineSplit.h"
+#include "core/MemoryMarks.h"
 
 namespace core {
 
@@ -89,13 +91,16 @@ class CellStore {
     __builtin_prefetch(p + 64);
   }
   void Set(int col, int row, std::string_view text) {
+    assert(static_cast<unsigned>(row) < rows_.size() &&
+           static_cast<unsigned>(col) < static_cast<unsigned>(colCount_));
     const std::uint64_t ref = rows_[static_cast<std::size_t>(row)];
     if (ref & kLoaded) return SetInLoaded(col, row, text);
     std::uint64_t& cell = Slot(static_cast<std::uint32_t>(ref))[col];
     const std::size_t n = text.size();
     if (cell == 0 && n - 1 < kBigText && n <= headSize_ - tail_) {  // n - 1: 0 goes the long way
+      MarkUsed(head_ + tail_, n);
       core::CopyBytes(head_ + tail_, text.data(), n);
-      cell = (std::uint64_t{n} << 40) | (headOffset_ + tail_);
+      cell = MakeCellRef(n, headOffset_ + tail_);
       tail_ += n;
       live_ += n;
       used_ += n;
@@ -124,19 +129,45 @@ class CellStore {
   static constexpr std::size_t kFirstChunkSize = 64 * 1024;  // a small grid stays small
   static constexpr std::size_t kBigText = 64 * 1024;  // longer texts get a block of their own
   static constexpr std::size_t kCompactFloor = std::size_t{4} << 20;  // garbage worth a pass
-  static constexpr std::uint64_t kBigMark = 0xFFFFFF;                 // length field of a big text
-  static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 40) - 1;
   static constexpr unsigned kSlotBits = 18;
   static constexpr std::uint32_t kSlotsPerBlock = std::uint32_t{1} << kSlotBits;
-  // A row reference: a slot number, or kLoaded with the index of a loaded file (texts_) from
-  // bit kTextShift and the place of the row's first line in it below.
+
+  // A cell reference: the text's length in the top kLengthBits and its arena offset (chunk,
+  // position) in the low kOffsetBits; or the length kBigMark with the index of its block in
+  // bigs_. 0 is the empty text.
+  static constexpr unsigned kOffsetBits = 40;
+  static constexpr unsigned kLengthBits = 64 - kOffsetBits;
+  static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
+  static constexpr std::uint64_t kBigMark = (std::uint64_t{1} << kLengthBits) - 1;
+  static constexpr std::size_t kMaxChunks = std::size_t{1} << (kOffsetBits - kChunkBits);
+  static_assert(kBigText < kBigMark, "an arena text's length is never the big mark");
+  static_assert(kFirstChunkSize <= kChunkSize && kChunkBits < kOffsetBits);
+  static std::uint64_t MakeCellRef(std::size_t length, std::uint64_t offset) {
+    assert(length > 0 && length <= kBigText && offset <= kOffsetMask);
+    return std::uint64_t{length} << kOffsetBits | offset;
+  }
+  static std::uint64_t MakeBigRef(std::uint32_t big) { return kBigMark << kOffsetBits | big; }
+  static std::uint64_t Length(std::uint64_t ref) { return ref >> kOffsetBits; }
+  static std::uint64_t Offset(std::uint64_t ref) { return ref & kOffsetMask; }
+
+  // A row reference: a slot number (32 bits), or kLoaded with the index of a loaded file
+  // (texts_) in the kTextBits from bit kTextShift and the place of the row's first line in it
+  // in the bits below.
   static constexpr std::uint64_t kLoaded = std::uint64_t{1} << 63;
   static constexpr unsigned kTextShift = 48;
+  static constexpr unsigned kTextBits = 63 - kTextShift;
   static constexpr std::uint64_t kPlaceMask = (std::uint64_t{1} << kTextShift) - 1;
+  static constexpr std::size_t kMaxTexts = std::size_t{1} << kTextBits;
+  static_assert(kTextShift >= 32, "a slot number never reaches the loaded file's index");
+  static std::uint64_t MakeLoadedRef(std::size_t text, std::uint64_t place) {
+    assert(text < kMaxTexts && place <= kPlaceMask);
+    return kLoaded | std::uint64_t{text} << kTextShift | place;
+  }
+  static std::size_t TextIndex(std::uint64_t ref) {
+    return static_cast<std::size_t>((ref & ~kLoaded) >> kTextShift);
+  }
+  static std::uint64_t Place(std::uint64_t ref) { return ref & kPlaceMask; }
 
-  // A cell reference: the text's length in the top 24 bits, its arena offset (chunk, position)
-  // in the low 40; or kBigMark with the index of its block in bigs_. 0 is the empty text.
-  static std::uint64_t Length(std::uint64_t ref) { return ref >> 40; }
   std::size_t Cols() const { return static_cast<std::size_t>(colCount_); }
   std::uint64_t* Slot(std::uint32_t slot) const {
     return reinterpret_cast<std::uint64_t*>(slots_[slot >> kSlotBits].data()) +
@@ -145,13 +176,11 @@ class CellStore {
   std::string_view View(std::uint64_t ref) const {
     const std::uint64_t length = Length(ref);
     if (length - 1 >= kBigMark - 1) return length == 0 ? std::string_view() : BigView(ref);
-    const std::uint64_t offset = ref & kOffsetMask;
+    const std::uint64_t offset = Offset(ref);
     return {chunks_[offset >> kChunkBits].data() + (offset & (kChunkSize - 1)),
             static_cast<std::size_t>(length)};
   }
-  const char* LoadedRow(std::uint64_t ref) const {
-    return textData_[(ref & ~kLoaded) >> kTextShift] + (ref & kPlaceMask);
-  }
+  const char* LoadedRow(std::uint64_t ref) const { return textData_[TextIndex(ref)] + Place(ref); }
   // Line skip of the lines from p, without its line break: the loaded files' padding ends the
   // search (LineSplit::Text), and their CR bytes are all the first halves of CR LF.
   static std::string_view LineAt(const char* p, int skip) {

@@ -27,8 +27,8 @@
 //   MiB: garbage is reclaimed once it exceeds both the live bytes and 4 MiB, so the cost of
 //   reclaiming is paid for by the writes that made the garbage.
 // - Get may be called from several threads at once while nothing changes the store (the sort
-//   reads its keys so); everything else one thread at a time. AppendRows runs its own threads
-//   and returns when they are done.
+//   reads its keys so); everything else one thread at a time. AppendRows fills the row table
+//   on the shared threads (core::RunParts) and returns when they are done.
 // - A moved-from store may only be assigned to or destroyed.
 //
 // The load's calls (a row appended, then each of its empty cells given its text) take inline

@@ -231,7 +231,6 @@ LineSplit LineSplit::Of(int fd, int group) {
   std::memset(data + size, '\n', static_cast<std::size_t>(group));
   text->crlf = crlf == lineBreaks;
   split.size_ = size;
-  split.maxLine_ = sizes.maxLine;
   split.group_ = group;
   split.rows_ = static_cast<std::size_t>((lines + g - 1) / g);
   split.textBytes_ = size - lineBreaks - crlf;
@@ -266,31 +265,6 @@ std::uint64_t LineSplit::RowStart(int k, std::size_t r) const {
              static_cast<const char*>(std::memchr(data + at, '\n', size_ + 1 - at)) - data) +
          1;
   return at;
-}
-
-LineSplit::Reader::Reader(const LineSplit& split, int part)
-    : data_(split.text_->data()),
-      size_(split.size_),
-      maxLine_(split.maxLine_),
-      // A part that holds no row reads nothing.
-      pos_(split.FirstRow(part) < split.FirstRow(part + 1)
-               ? split.RowStart(part, split.FirstRow(part))
-               : split.size_) {}
-
-bool LineSplit::Reader::Next(std::string_view& line) {
-  if (failed_ || pos_ >= size_) return false;
-  // The padding's LF ends the last line where the file has none.
-  const char* const from = data_ + pos_;
-  const auto* lf = static_cast<const char*>(std::memchr(from, '\n', size_ + 1 - pos_));
-  std::size_t n = static_cast<std::size_t>(lf - from);
-  pos_ += n + 1;
-  if (n > 0 && from[n - 1] == '\r') --n;  // every CR of a split file is the first half of CR LF
-  if (n > maxLine_) {
-    failed_ = true;
-    return false;
-  }
-  line = {from, n};
-  return true;
 }
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #include "core/BigBlocks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -16,6 +17,18 @@ namespace core {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::atomic<long> blocksAllowed{-1};  // negative: no limit
+std::atomic<long> blocksRefused{0};
+
+// What testing::RefuseBlocksAfter asks: one load where no test set a limit.
+bool Refused() {
+  if (blocksAllowed.load(std::memory_order_relaxed) < 0) return false;
+  if (blocksAllowed.fetch_sub(1) > 0) return false;
+  blocksAllowed.store(0);
+  ++blocksRefused;
+  return true;
+}
 
 bool Mapped(std::size_t size) { return size >= kBigBlockBytes; }
 
@@ -60,6 +73,7 @@ std::size_t BigBlockSize(std::size_t size) {
 }
 
 BigBlock::BigBlock(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
+  if (Refused()) throw std::bad_alloc();
   if (Mapped(size_)) {
     data_ = Map(BigBlockSize(size_));
   } else {
@@ -77,5 +91,13 @@ void BigBlock::Free() noexcept {
     std::free(data_);
   data_ = nullptr;
 }
+
+namespace testing {
+void RefuseBlocksAfter(long n) {
+  blocksRefused = 0;
+  blocksAllowed = n < 0 ? -1 : n;
+}
+long RefusedBlocks() { return blocksRefused.load(); }
+}  // namespace testing
 
 }  // namespace core

@@ -43,4 +43,11 @@ class BigBlock {
   std::size_t size_ = 0;
 };
 
+namespace testing {
+// Lets n more blocks be made, then refuses every one (std::bad_alloc), as memory that ran out
+// would; a negative n lets all be made again. RefusedBlocks counts the refusals since then.
+void RefuseBlocksAfter(long n);
+long RefusedBlocks();
+}  // namespace testing
+
 }  // namespace core

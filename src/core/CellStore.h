@@ -25,7 +25,13 @@
 //   at times a reclaiming pass, below); Permute costs the permutation's length.
 // - The arena (ArenaBytes: chunks and loaded files) stays within twice the live bytes and a few
 //   MiB: garbage is reclaimed once it exceeds both the live bytes and 4 MiB, so the cost of
-//   reclaiming is paid for by the writes that made the garbage.
+//   reclaiming is paid for by the writes that made the garbage. Reclaiming is best-effort: a
+//   pass that cannot have its memory leaves every text where it was (and the arena bigger) and
+//   is tried again once as much garbage again has come; it never fails the call that ran it.
+// - When memory runs out (std::bad_alloc): Set, SetRowCount, SetColCount, EraseRow and Permute
+//   leave the store exactly as it was (the strong guarantee); AppendRows answers false with
+//   the store as it was; WriteRows changes nothing in the store. No row ever refers to memory
+//   that was given back.
 // - Get may be called from several threads at once while nothing changes the store (the sort
 //   reads its keys so); everything else one thread at a time. AppendRows fills the row table
 //   on the shared threads (core::RunParts) and returns when they are done.
@@ -197,6 +203,11 @@ class CellStore {
     const auto n = static_cast<std::size_t>(end - start);
     return {start, n > 0 && end[-1] == '\r' ? n - 1 : n};
   }
+  // The end of the file a loaded row refers to (its padding follows).
+  const char* FileEnd(std::uint64_t ref) const {
+    const LineSplit::Text& text = *texts_[TextIndex(ref)];
+    return text.data() + text.size;
+  }
   // The byte after a loaded row's last line break.
   const char* LoadedEnd(const char* row) const {
     const std::string_view last = LineAt(row, colCount_ - 1);
@@ -215,8 +226,11 @@ class CellStore {
   void NewChunk(std::size_t size);
   void ResetHead();
   void ClearSlot(std::uint32_t slot);
+  void AddSlotBlock();
   std::uint32_t NewSlot();
-  void MaybeCompact();
+  void FillLoadedRows(const LineSplit& split, std::uint64_t* out, std::size_t textIndex);
+  void MaybeCompact() noexcept;
+  void CompactChunks();
   void CompactLoaded();
 
   int colCount_;
@@ -238,9 +252,11 @@ class CellStore {
   // The files the loaded rows refer to, and their bytes' first places.
   std::vector<std::shared_ptr<const LineSplit::Text>> texts_;
   std::vector<const char*> textData_;
-  std::size_t loadedBytes_ = 0;  // their blocks' sizes
-  std::size_t live_ = 0;         // bytes of the texts that rows hold
-  std::size_t used_ = 0;         // bytes taken in the arena and the files, live or not
+  std::size_t loadedBytes_ = 0;               // their blocks' sizes
+  std::size_t loadedUsed_ = 0;                // their files' bytes, live or not (a part of used_)
+  std::size_t live_ = 0;                      // bytes of the texts that rows hold
+  std::size_t used_ = 0;                      // bytes taken in the arena and the files, live or not
+  std::size_t compactFloor_ = kCompactFloor;  // garbage worth a reclaiming pass
 };
 
 }  // namespace core

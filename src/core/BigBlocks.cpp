@@ -35,8 +35,10 @@ bool Mapped(std::size_t size) { return size >= kBigBlockBytes; }
 #if defined(__linux__)
 
 // Anonymous memory comes zero-filled. Mapped one huge page larger than asked, then trimmed to a
-// huge-page boundary, so that the kernel can back it with huge pages (asked for with madvise).
-char* Map(std::size_t size) {
+// huge-page boundary, so that the kernel can back it with huge pages (asked for with madvise
+// where the block is touched at random, and refused where it is filled in order, so that a
+// system that gives huge pages unasked keeps to the small ones there).
+char* Map(std::size_t size, Touch touch) {
   void* mapped =
       ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -47,7 +49,7 @@ char* Map(std::size_t size) {
   if (start + size + kHugePage > tail)
     ::munmap(reinterpret_cast<void*>(tail), start + size + kHugePage - tail);
   void* block = reinterpret_cast<void*>(aligned);
-  (void)::madvise(block, size, MADV_HUGEPAGE);  // a hint only
+  (void)::madvise(block, size, touch == Touch::Scattered ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
   return static_cast<char*>(block);
 }
 
@@ -55,7 +57,7 @@ void Unmap(char* block, std::size_t size) noexcept { ::munmap(block, size); }
 
 #else
 
-char* Map(std::size_t size) {
+char* Map(std::size_t size, Touch) {
   void* block = std::calloc(size, 1);
   if (!block) throw std::bad_alloc();
   return static_cast<char*>(block);
@@ -72,10 +74,10 @@ std::size_t BigBlockSize(std::size_t size) {
   return Mapped(size) ? (size + kHugePage - 1) / kHugePage * kHugePage : size;
 }
 
-BigBlock::BigBlock(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
+BigBlock::BigBlock(std::size_t size, Touch touch) : size_(std::max<std::size_t>(size, 1)) {
   if (Refused()) throw std::bad_alloc();
   if (Mapped(size_)) {
-    data_ = Map(BigBlockSize(size_));
+    data_ = Map(BigBlockSize(size_), touch);
   } else {
     data_ = static_cast<char*>(std::calloc(size_, 1));
     if (!data_) throw std::bad_alloc();

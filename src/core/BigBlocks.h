@@ -2,15 +2,26 @@
 // Memory for the store's tables and texts (core/CellStore.h, BigArray.h, LineSplit.h): one
 // owning type, BigBlock, and one rule for where its bytes come from. A block of less than
 // kBigBlockBytes comes from the heap, so that a small grid stays small; a bigger one is mapped
-// in whole huge pages, which the system backs with huge pages where it can: a register of a
-// million rentals touches some 70 MB at start-up, and in 4 KiB pages that is 17,000 page
-// faults, which cost more than reading the file. Either way a block comes zero-filled.
+// in whole huge pages. Either way a block comes zero-filled.
+//
+// Its pages follow how it is touched (Touch). A block read at random (the row table, which a
+// sort reads in the order of the rows it moves) asks the system for huge pages: one entry of the
+// address cache then covers 2 MiB, not 4 KiB. A block filled from its start to its end (the
+// file's bytes as they are read, the texts appended to the arena) keeps the small pages: it
+// misses the address cache seldom anyway, the system clears each page only as it is first
+// written, and the clearing of a huge page is the slow one on a virtual machine whose balloon
+// has handed freed memory back to the host after a quiet spell (several times slower there).
 #include <cstddef>
 #include <utility>
 
 namespace core {
 
 inline constexpr std::size_t kBigBlockBytes = std::size_t{1} << 20;
+
+enum class Touch {
+  Scattered,  // read and written anywhere: huge pages
+  InOrder,    // filled from its start on: small pages
+};
 
 // The bytes a block asked for with size gets: size itself from the heap, whole huge pages when
 // mapped. All of them may be used.
@@ -20,7 +31,7 @@ class BigBlock {
  public:
   BigBlock() = default;
   // A zero-filled block of BigBlockSize(size) bytes; throws std::bad_alloc (nothing held).
-  explicit BigBlock(std::size_t size);
+  explicit BigBlock(std::size_t size, Touch touch = Touch::Scattered);
   BigBlock(BigBlock&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
   BigBlock& operator=(BigBlock&& other) noexcept {

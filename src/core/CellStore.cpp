@@ -30,7 +30,7 @@ void CellStore::ResetHead() {
 // every chunk starts at a multiple of kChunkSize in the arena's offsets.
 void CellStore::NewChunk(std::size_t size) {
   if (chunks_.size() == kMaxChunks) throw std::bad_alloc();  // no offset left for it
-  chunks_.emplace_back(size);
+  chunks_.emplace_back(size, Touch::InOrder);
   head_ = chunks_.back().data();
   MarkUnused(head_, size);
   headOffset_ = static_cast<std::uint64_t>(chunks_.size() - 1) << kChunkBits;
@@ -161,7 +161,7 @@ void CellStore::DropRow(std::uint64_t ref) {
 }
 
 void CellStore::AddSlotBlock() {
-  slots_.emplace_back(std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t));
+  slots_.emplace_back(std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t), Touch::InOrder);
   slotCapacity_ += kSlotsPerBlock;
 }
 
@@ -217,7 +217,8 @@ void CellStore::Permute(int first, const std::vector<int>& order) {
   if (first < 0 || n > RowCount() - first)
     throw std::invalid_argument("PermuteRows: rows out of range");
   std::vector<bool> seen(order.size());
-  std::vector<std::uint64_t> moved(order.size());
+  // Each place written once, below: nothing to clear first.
+  const auto moved = std::make_unique_for_overwrite<std::uint64_t[]>(order.size());
   for (int k = 0; k < n; ++k) {
     const int from = order[static_cast<std::size_t>(k)];
     if (from < first || from >= first + n || seen[static_cast<std::size_t>(from - first)])
@@ -225,7 +226,7 @@ void CellStore::Permute(int first, const std::vector<int>& order) {
     seen[static_cast<std::size_t>(from - first)] = true;
     moved[static_cast<std::size_t>(k)] = rows_[static_cast<std::size_t>(from)];
   }
-  std::copy(moved.begin(), moved.end(), rows_.begin() + first);
+  std::copy(moved.get(), moved.get() + order.size(), rows_.begin() + first);
 }
 
 bool CellStore::AppendRows(const core::LineSplit& split) {
@@ -327,7 +328,7 @@ void CellStore::CompactLoaded() {
     crlf = crlf && texts_[TextIndex(ref)]->crlf;
   }
   auto fresh = std::make_shared<LineSplit::Text>();
-  fresh->block = BigBlock(bytes + LineSplit::Text::Padding(colCount_));
+  fresh->block = BigBlock(bytes + LineSplit::Text::Padding(colCount_), Touch::InOrder);
   fresh->size = bytes;
   fresh->crlf = crlf;
   char* const data = fresh->block.data();
@@ -393,7 +394,7 @@ void CellStore::CompactChunks() {
   std::size_t arenaBytes = 0;
   for (std::size_t k = 0; k < count.chunks; ++k) {
     const std::size_t size = k == 0 ? kFirstChunkSize : kChunkSize;
-    MarkUnused(fresh.emplace_back(size).data(), size);
+    MarkUnused(fresh.emplace_back(size, Touch::InOrder).data(), size);
     arenaBytes += size;
   }
   Packing put;

@@ -192,7 +192,7 @@ LineSplit LineSplit::Of(int fd, int group) {
     return split;
   auto text = std::make_shared<Text>();
   try {
-    text->block = BigBlock(static_cast<std::size_t>(size) + Text::Padding(group));
+    text->block = BigBlock(static_cast<std::size_t>(size) + Text::Padding(group), Touch::InOrder);
   } catch (const std::bad_alloc&) {
     return split;  // the line-by-line reading needs less
   }

@@ -170,9 +170,9 @@ class Room {
   std::size_t size_;
 };
 
-std::vector<int> Items(const std::vector<Key>& keys) {
-  std::vector<int> order(keys.size());
-  InParts(keys.size(), [&](std::size_t b, std::size_t e) {
+std::vector<int> Items(const Key* keys, std::size_t n) {
+  std::vector<int> order(n);
+  InParts(n, [&](std::size_t b, std::size_t e) {
     for (std::size_t i = b; i < e; ++i) order[i] = static_cast<int>(keys[i].item);
   });
   return order;
@@ -198,7 +198,8 @@ void FindRuns(const Key* keys, std::size_t begin, std::size_t end, std::uint64_t
 // the lowest part that met one is raised, which is that of the first bad item of all.
 std::vector<int> StableOrderByNumber(int first, int count, bool descending, const TextOf& textOf) {
   const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
-  std::vector<Key> keys(n);
+  Room keyRoom(n);  // each key written once, by the part that reads its text
+  Key* const keys = keyRoom.As<Key>(n);
   const int parts = PartsFor(n, kMinKeysPerPart);
   std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
   RunParts(parts, [&](int k) {
@@ -223,9 +224,9 @@ std::vector<int> StableOrderByNumber(int first, int count, bool descending, cons
     if (failure) std::rethrow_exception(failure);
   {
     Room room(n);
-    SortKeys(keys.data(), room.As<Key>(n), n);
+    SortKeys(keys, room.As<Key>(n), n);
   }
-  return Items(keys);
+  return Items(keys, n);
 }
 
 namespace {
@@ -234,12 +235,18 @@ namespace {
 class TextSort {
  public:
   TextSort(int first, std::size_t n, bool descending, const TextOf& textOf)
-      : first_(first), n_(n), descending_(descending), textOf_(textOf), keys_(n), room_(n) {}
+      : first_(first),
+        n_(n),
+        descending_(descending),
+        textOf_(textOf),
+        keyRoom_(n),
+        keys_(keyRoom_.As<Key>(n)),
+        room_(n) {}
 
   std::vector<int> Order() {
     ReadFirstKeys();
-    SortKeys(keys_.data(), room_.As<Key>(n_), n_);
-    FindRuns(keys_.data(), 0, n_, More(), next_);
+    SortKeys(keys_, room_.As<Key>(n_), n_);
+    FindRuns(keys_, 0, n_, More(), next_);
     for (std::size_t depth = kBytes; !next_.empty(); depth += kBytes) {
       runs_.swap(next_);
       next_.clear();
@@ -254,7 +261,7 @@ class TextSort {
       SortTiedRuns(tied, depth);
     }
     room_ = Room(0);  // given back before the order is made: the peak is the keys' and the order's
-    return Items(keys_);
+    return Items(keys_, n_);
   }
 
  private:
@@ -321,8 +328,8 @@ class TextSort {
     std::vector<Run> small;
     for (const Run& run : runs_) {
       if (run.last - run.first >= big) {
-        SortKeys(keys_.data() + run.first, room + run.first, run.last - run.first);
-        FindRuns(keys_.data(), run.first, run.last, More(), next_);
+        SortKeys(keys_ + run.first, room + run.first, run.last - run.first);
+        FindRuns(keys_, run.first, run.last, More(), next_);
       } else {
         small.push_back(run);
       }
@@ -346,8 +353,8 @@ class TextSort {
       for (const Run& run : local) {
         if (d > depth)
           for (std::size_t p = run.first; p < run.last; ++p) ReadKey(keys_[p], d);
-        SortRange(keys_.data() + run.first, room + run.first, run.last - run.first);
-        FindRuns(keys_.data(), run.first, run.last, More(), deeper);
+        SortRange(keys_ + run.first, room + run.first, run.last - run.first);
+        FindRuns(keys_, run.first, run.last, More(), deeper);
       }
       if (deeper.empty()) return;
       local.swap(deeper);
@@ -358,7 +365,8 @@ class TextSort {
   const std::size_t n_;
   const bool descending_;
   const TextOf& textOf_;
-  std::vector<Key> keys_;
+  Room keyRoom_;  // each key written once, by the part that reads its first text
+  Key* const keys_;
   Room room_;
   std::vector<Run> runs_, next_;
 };

@@ -1,6 +1,7 @@
 #include "core/StableOrder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -244,10 +246,10 @@ class TextSort {
         room_(n) {}
 
   std::vector<int> Order() {
-    ReadFirstKeys();
+    const std::size_t shared = ReadFirstKeys();
     SortKeys(keys_, room_.As<Key>(n_), n_);
     FindRuns(keys_, 0, n_, More(), next_);
-    for (std::size_t depth = kBytes; !next_.empty(); depth += kBytes) {
+    for (std::size_t depth = shared + kBytes; !next_.empty(); depth += kBytes) {
       runs_.swap(next_);
       next_.clear();
       std::size_t tied = 0;
@@ -267,6 +269,7 @@ class TextSort {
  private:
   static constexpr std::size_t kBytes = 7;
   static constexpr std::uint64_t kMore = kBytes + 1;
+  static constexpr std::size_t kSample = 256;  // texts that guess how far all agree
 
   // The count byte of a key with more text to come.
   std::uint64_t More() const { return descending_ ? ~kMore & 0xFF : kMore; }
@@ -287,13 +290,43 @@ class TextSort {
     SetKey(key, textOf_(static_cast<int>(key.item)), depth);
   }
 
-  void ReadFirstKeys() {
-    InParts(n_, [&](std::size_t b, std::size_t e) {
-      for (std::size_t i = b; i < e; ++i) {
-        keys_[i].item = static_cast<std::uint32_t>(first_ + static_cast<int>(i));
-        ReadKey(keys_[i], 0);
-      }
-    });
+  // Reads every item's first key. Where all the texts share a key's bytes or more (a register
+  // whose types or names begin alike), the keys are read from where they first differ instead,
+  // and the rounds that would find every item tied are skipped. How far they agree is guessed
+  // from a sample and checked on every text as its key is read: a text that agrees less (rare)
+  // has all the keys read again from the start. The depth the keys were read at.
+  std::size_t ReadFirstKeys() {
+    if (n_ == 0) return 0;
+    const std::string head(textOf_(first_));
+    std::size_t depth = head.size();
+    for (std::size_t i = 0; i < n_ && depth >= kBytes; i += n_ / kSample + 1)
+      depth = Agreeing(textOf_(first_ + static_cast<int>(i)), head, depth);
+    if (depth < kBytes) depth = 0;
+    std::atomic<bool> agreed{true};
+    const auto read = [&](std::size_t at) {
+      InParts(n_, [&](std::size_t b, std::size_t e) {
+        bool agree = true;
+        for (std::size_t i = b; i < e; ++i) {
+          keys_[i].item = static_cast<std::uint32_t>(first_ + static_cast<int>(i));
+          const std::string_view text = textOf_(static_cast<int>(keys_[i].item));
+          SetKey(keys_[i], text, at);
+          agree = agree && (at == 0 || Agreeing(text, head, at) == at);
+        }
+        if (!agree) agreed = false;
+      });
+    };
+    read(depth);
+    if (agreed) return depth;
+    read(0);
+    return 0;
+  }
+  // How many of the first limit bytes of head text begins with.
+  static std::size_t Agreeing(std::string_view text, std::string_view head, std::size_t limit) {
+    const std::size_t n = std::min(limit, text.size());
+    return static_cast<std::size_t>(
+        std::mismatch(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), head.begin())
+            .first -
+        text.begin());
   }
 
   void ReadTiedKeysWhereTheyStand(std::size_t depth) {

@@ -262,6 +262,8 @@ bool CellStore::AppendRows(const core::LineSplit& split) {
   used_ += static_cast<std::size_t>(text->size);
   loadedUsed_ += static_cast<std::size_t>(text->size);
   live_ += static_cast<std::size_t>(split.TextBytes());
+  if (rows > 0)  // the bytes of a row on average over 64, and one more: 2 to 4 lines
+    prefetchLines_ = static_cast<int>(std::clamp<std::uint64_t>(text->size / rows / 64 + 1, 2, 4));
   return true;
 }
 

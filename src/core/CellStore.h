@@ -87,14 +87,14 @@ class CellStore {
     return View(Slot(static_cast<std::uint32_t>(ref))[col]);
   }
   // Asks the processor to fetch a loaded row's lines, for a caller that reads many rows in
-  // order, whose lines lie scattered once a sort has moved them (nothing for other rows).
+  // order, whose lines lie scattered once a sort has moved them (nothing for other rows): as
+  // many cache lines as the loaded rows take on average, and one more.
   void Prefetch(int row) const {
     if (static_cast<unsigned>(row) >= rows_.size()) return;
     const std::uint64_t ref = rows_[static_cast<std::size_t>(row)];
     if (!(ref & kLoaded)) return;
     const char* const p = LoadedRow(ref);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
+    for (int k = 0; k < prefetchLines_; ++k) __builtin_prefetch(p + 64 * k);
   }
   void Set(int col, int row, std::string_view text) {
     assert(static_cast<unsigned>(row) < rows_.size() &&
@@ -257,6 +257,7 @@ class CellStore {
   std::size_t live_ = 0;                      // bytes of the texts that rows hold
   std::size_t used_ = 0;                      // bytes taken in the arena and the files, live or not
   std::size_t compactFloor_ = kCompactFloor;  // garbage worth a reclaiming pass
+  int prefetchLines_ = 2;                     // cache lines Prefetch asks for
 };
 
 }  // namespace core

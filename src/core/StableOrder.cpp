@@ -257,7 +257,7 @@ class TextSort {
       // A few tied items are read where they stand, so that a handful of long equal texts
       // costs their length, not a pass over all items for every piece of it.
       if (tied < n_ / 8)
-        ReadTiedKeysWhereTheyStand(depth);
+        ReadTiedKeysWhereTheyStand(tied, depth);
       else
         ReadTiedKeysInItemOrder(depth);
       SortTiedRuns(tied, depth);
@@ -329,9 +329,19 @@ class TextSort {
         text.begin());
   }
 
-  void ReadTiedKeysWhereTheyStand(std::size_t depth) {
-    for (const Run& run : runs_)
-      for (std::size_t p = run.first; p < run.last; ++p) ReadKey(keys_[p], depth);
+  // On the cores: part k reads the runs that start in its share of the keys.
+  void ReadTiedKeysWhereTheyStand(std::size_t tied, std::size_t depth) {
+    const int parts = PartsFor(tied, kMinKeysPerPart);
+    RunParts(parts, [&](int k) {
+      const std::size_t from = Begin(n_, parts, k), to = Begin(n_, parts, k + 1);
+      for (auto r = FirstRunFrom(runs_, from); r != runs_.end() && r->first < to; ++r)
+        for (std::size_t p = r->first; p < r->last; ++p) ReadKey(keys_[p], depth);
+    });
+  }
+  static std::vector<Run>::const_iterator FirstRunFrom(const std::vector<Run>& runs,
+                                                       std::size_t from) {
+    return std::lower_bound(runs.begin(), runs.end(), from,
+                            [](const Run& run, std::size_t at) { return run.first < at; });
   }
 
   // Many tied items: their next keys are read in item order, in which the texts lie one after
@@ -370,10 +380,9 @@ class TextSort {
     // Part k finishes the small runs that start in its share of the keys.
     RunParts(parts, [&](int k) {
       const std::size_t from = Begin(n_, parts, k), to = Begin(n_, parts, k + 1);
-      auto r = std::lower_bound(small.begin(), small.end(), from,
-                                [](const Run& run, std::size_t at) { return run.first < at; });
       std::vector<Run> local, deeper;  // reused from run to run
-      for (; r != small.end() && r->first < to; ++r) FinishRun(*r, room, depth, local, deeper);
+      for (auto r = FirstRunFrom(small, from); r != small.end() && r->first < to; ++r)
+        FinishRun(*r, room, depth, local, deeper);
     });
   }
 

@@ -222,6 +222,12 @@ TEST(StableOrder, InPartsTheSameOrderAndTheSameFailure) {
     t = std::to_string(random() % 60);
     if (random() % 3 == 0) t = "Ivanova Anna " + t + std::string(random() % 20, 'a');
   }
+  // Few long tied texts among short ones: those are read where they stand, on the parts too.
+  Texts fewLong(6000);
+  for (std::string& t : fewLong)
+    t = random() % 50
+            ? std::to_string(random() % 3000)
+            : "Ivanova Anna " + std::string(random() % 30, 'a') + std::to_string(random() % 3);
   for (std::string& t : numbers) t = std::to_string(static_cast<int>(random() % 2000) - 1000);
   std::vector<int> byValue(numbers.size());
   std::iota(byValue.begin(), byValue.end(), 0);
@@ -239,6 +245,7 @@ TEST(StableOrder, InPartsTheSameOrderAndTheSameFailure) {
     testing::SetParts(parts);
     for (const bool descending : {false, true}) {
       EXPECT_EQ(ByText(texts, descending), Reference(texts, descending));
+      EXPECT_EQ(ByText(fewLong, descending), Reference(fewLong, descending));
       EXPECT_EQ(ByNumber(numbers, descending), descending ? byValueDown : byValue);
     }
     try {

@@ -34,11 +34,11 @@ bool Mapped(std::size_t size) { return size >= kBigBlockBytes; }
 
 #if defined(__linux__)
 
-// Anonymous memory comes zero-filled. Mapped one huge page larger than asked, then trimmed to a
+// Anonymous memory comes zero-filled. Mapped one huge page larger than size, then trimmed to a
 // huge-page boundary, so that the kernel can back it with huge pages (asked for with madvise
 // where the block is touched at random, and refused where it is filled in order, so that a
 // system that gives huge pages unasked keeps to the small ones there).
-char* Map(std::size_t size, Touch touch) {
+char* Map(std::size_t size, std::size_t asked, Touch touch) {
   void* mapped =
       ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -49,7 +49,11 @@ char* Map(std::size_t size, Touch touch) {
   if (start + size + kHugePage > tail)
     ::munmap(reinterpret_cast<void*>(tail), start + size + kHugePage - tail);
   void* block = reinterpret_cast<void*>(aligned);
-  (void)::madvise(block, size, touch == Touch::Scattered ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+  // The huge pages end where the last whole one in the bytes asked for does: past it a huge
+  // page would be resident whole for the few bytes used of it, so small pages are asked there.
+  const std::size_t huge = touch == Touch::Scattered ? asked / kHugePage * kHugePage : 0;
+  if (huge > 0) (void)::madvise(block, huge, MADV_HUGEPAGE);
+  (void)::madvise(static_cast<char*>(block) + huge, size - huge, MADV_NOHUGEPAGE);
   return static_cast<char*>(block);
 }
 
@@ -57,7 +61,7 @@ void Unmap(char* block, std::size_t size) noexcept { ::munmap(block, size); }
 
 #else
 
-char* Map(std::size_t size, Touch) {
+char* Map(std::size_t size, std::size_t, Touch) {
   void* block = std::calloc(size, 1);
   if (!block) throw std::bad_alloc();
   return static_cast<char*>(block);
@@ -77,7 +81,7 @@ std::size_t BigBlockSize(std::size_t size) {
 BigBlock::BigBlock(std::size_t size, Touch touch) : size_(std::max<std::size_t>(size, 1)) {
   if (Refused()) throw std::bad_alloc();
   if (Mapped(size_)) {
-    data_ = Map(BigBlockSize(size_), touch);
+    data_ = Map(BigBlockSize(size_), size_, touch);
   } else {
     data_ = static_cast<char*>(std::calloc(size_, 1));
     if (!data_) throw std::bad_alloc();

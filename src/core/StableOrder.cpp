@@ -181,15 +181,17 @@ std::vector<int> Items(const Key* keys, std::size_t n) {
 }
 
 // The runs of items that tie on a key with more text to come (its count byte is more).
+// Items number below 2^31 (they are ints): a run takes 8 bytes, as a name sort may hold many.
 struct Run {
-  std::size_t first, last;
+  std::uint32_t first, last;
 };
 void FindRuns(const Key* keys, std::size_t begin, std::size_t end, std::uint64_t more,
               std::vector<Run>& out) {
   for (std::size_t i = begin; i < end;) {
     std::size_t stop = i + 1;
     while (stop < end && keys[stop] == keys[i]) ++stop;
-    if (stop - i > 1 && (keys[i].Value() & 0xFF) == more) out.push_back({i, stop});
+    if (stop - i > 1 && (keys[i].Value() & 0xFF) == more)
+      out.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(stop)});
     i = stop;
   }
 }

@@ -59,6 +59,17 @@ char* Map(std::size_t size, std::size_t asked, Touch touch) {
 
 void Unmap(char* block, std::size_t size) noexcept { ::munmap(block, size); }
 
+void Populate(char* p, std::size_t n) noexcept {
+#if defined(MADV_POPULATE_WRITE)
+  const auto page = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{4095};
+  (void)::madvise(reinterpret_cast<void*>(page), reinterpret_cast<std::uintptr_t>(p) + n - page,
+                  MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 #else
 
 char* Map(std::size_t size, std::size_t, Touch) {
@@ -68,6 +79,8 @@ char* Map(std::size_t size, std::size_t, Touch) {
 }
 
 void Unmap(char* block, std::size_t) noexcept { std::free(block); }
+
+void Populate(char*, std::size_t) noexcept {}
 
 #endif
 
@@ -86,6 +99,10 @@ BigBlock::BigBlock(std::size_t size, Touch touch) : size_(std::max<std::size_t>(
     data_ = static_cast<char*>(std::calloc(size_, 1));
     if (!data_) throw std::bad_alloc();
   }
+}
+
+void MakePages(char* p, std::size_t n) noexcept {
+  if (n > 0) Populate(p, n);
 }
 
 void BigBlock::Free() noexcept {

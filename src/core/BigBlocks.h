@@ -54,6 +54,12 @@ class BigBlock {
   std::size_t size_ = 0;
 };
 
+// Asks the system to back bytes [p, p + n) of a mapped block with its pages now, in one call
+// rather than a page fault each as they are first written: for a block that is about to be
+// filled whole (the file's bytes as a part reads them). Only a hint: where the system cannot,
+// the writes fault the pages in as usual.
+void MakePages(char* p, std::size_t n) noexcept;
+
 namespace testing {
 // Lets n more blocks be made, then refuses every one (std::bad_alloc), as memory that ran out
 // would; a negative n lets all be made again. RefusedBlocks counts the refusals since then.

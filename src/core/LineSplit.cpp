@@ -84,6 +84,8 @@ static PartScan ScanPart(int fd, char* data, bool first, std::uint64_t from, std
     phase = 1;
   }
   bool pendingCr = false;
+  // The part's pages made at once, on its own thread: one call instead of a fault a page.
+  MakePages(data + from, static_cast<std::size_t>(to - from));
   for (std::uint64_t offset = from; offset < to; offset += piece) {
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(piece, to - offset));
     if (sys::Pread(fd, data + offset, n, offset) != static_cast<ssize_t>(n)) return scan;

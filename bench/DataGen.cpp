@@ -3,7 +3,11 @@
 // the same rows, one rental per line, five tab-separated fields, LF line ends, for the standard
 // tools the benchmark compares with.
 //
-//   prokat_datagen COUNT [FOLDER] [--today=YYYY-MM-DD] [--seed=N]
+//   prokat_datagen COUNT [FOLDER] [--today=YYYY-MM-DD] [--seed=N] [--long-prefixes]
+//
+// --long-prefixes: every equipment type and every full name begins with a long text that all
+// share (a category's wording, a client card's), and the types carry a model number, as in a
+// register kept by a chain of shops: the sorts must then tell texts apart far into them.
 //
 // The same count, today and seed always give the same bytes.
 #include <cerrno>
@@ -228,11 +232,17 @@ struct Options {
   std::string folder = ".";
   int todayY = 2025, todayM = 6, todayD = 18;
   std::uint64_t seed = 20150619;
+  bool longPrefixes = false;
 };
+
+// The shared beginnings of --long-prefixes (UTF-8 here, Windows-1251 in the files).
+constexpr std::string_view kTypePrefix = "Прокатный инвентарь сезона 2025 года, категория: ";
+constexpr std::string_view kNamePrefix = "Клиент сети пунктов проката, карта гостя: ";
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
-               "usage: prokat_datagen COUNT [FOLDER] [--today=YYYY-MM-DD] [--seed=N]\n"
+               "usage: prokat_datagen COUNT [FOLDER] [--today=YYYY-MM-DD] [--seed=N] "
+               "[--long-prefixes]\n"
                "writes FOLDER/data.txt, FOLDER/types.txt and FOLDER/data.tsv\n");
   std::exit(2);
 }
@@ -247,6 +257,8 @@ Options ParseOptions(int argc, char** argv) {
     } else if (a.starts_with("--seed=")) {
       const auto s = a.substr(7);
       if (std::from_chars(s.data(), s.data() + s.size(), o.seed).ec != std::errc()) Usage();
+    } else if (a == "--long-prefixes") {
+      o.longPrefixes = true;
     } else if (a.starts_with("-")) {
       Usage();
     } else if (o.count < 0) {
@@ -261,6 +273,16 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (o.count < 0) Usage();
   return o;
+}
+
+// The type and the name of --long-prefixes: the shared beginning, then the text, and for a type
+// a model number of 1 to 50.
+void LengthenWithPrefixes(std::string& type, std::string& name, Random& rnd) {
+  static const std::string typePrefix = ToCp1251(kTypePrefix);
+  static const std::string namePrefix = ToCp1251(kNamePrefix);
+  static const std::string model = ToCp1251(" модель ");
+  type = typePrefix + type + model + std::to_string(rnd.Between(1, 50));
+  name = namePrefix + name;
 }
 
 class Output {
@@ -328,8 +350,7 @@ int main(int argc, char** argv) {
       const std::string when = DateTimeText(day, second);
       const std::string duration = std::to_string(rnd.Between(1, 12));
       const std::string price = std::to_string(rnd.Between(50, 1000));
-      const std::string& type =
-          types[static_cast<std::size_t>(rnd.Below(static_cast<int>(types.size())))];
+      std::string type = types[static_cast<std::size_t>(rnd.Below(static_cast<int>(types.size())))];
       // A full name of 20 to 40 characters (one byte each in Windows-1251).
       do {
         const bool female = rnd.Below(2) == 0;
@@ -342,6 +363,7 @@ int main(int argc, char** argv) {
         name += ' ';
         name += pick(female ? femalePatronymics : malePatronymics);
       } while (name.size() < 20 || name.size() > 40);
+      if (o.longPrefixes) LengthenWithPrefixes(type, name, rnd);
 
       for (const std::string_view cell :
            {std::string_view(when), std::string_view(duration), std::string_view(price),

@@ -11,7 +11,7 @@
 #include "Unit4.h"
 #include "core/Convert.h"
 #include "core/DateTimeText.h"
-#include "core/StableOrder.h"
+#include "core/Errors.h"
 #include "core/TextFile.h"
 #include "ui/Application.h"
 #include "ui/GridAccessible.h"
@@ -160,24 +160,11 @@ void TForm1::SetRowFromEditor(int r) {
 // number text stops it before any row moves, naming the first bad cell in table order.
 void TForm1::BtnSortClick(ui::TObject* /*Sender*/) {
   WaitForLoad();
-  constexpr int kPrefetchAhead = 24;  // rows: about what the memory's latency hides
   // The spacer row holds no rental, and stays empty whatever happens below.
   for (int k = 0; k < kRentalCols; ++k) Table->SetCells(k, kSpacerRow, "");
-  const int rentals = Table->RowCount() - kFirstRentalRow;
-  if (rentals < 2) return;  // nothing to order
   const int col = CmbSort->ItemIndex();
-  const bool descending = ChkSort->Checked();
-  // The keys are read in row order (on several threads): each read asks for a row further on
-  // to be fetched meanwhile, as after an earlier sort the rows' lines lie scattered.
-  const core::CellStore& store = Table->Store();
-  const auto cell = [&store, col](int r) {
-    store.Prefetch(r + kPrefetchAhead);
-    return store.Get(col, r);
-  };
-  Table->PermuteRows(kFirstRentalRow,
-                     col == kDurationCol || col == kPriceCol
-                         ? core::StableOrderByNumber(kFirstRentalRow, rentals, descending, cell)
-                         : core::StableOrderByText(kFirstRentalRow, rentals, descending, cell));
+  Table->SortRows(kFirstRentalRow, col, col == kDurationCol || col == kPriceCol,
+                  ChkSort->Checked());
   ui::TellCurrentRow(Table);  // the current row holds another rental now
 }
 
@@ -185,8 +172,7 @@ void TForm1::BtnSortClick(ui::TObject* /*Sender*/) {
 // The sort's order of rows a and b: the column chosen in CmbSort, numbers for the duration and
 // the price (the cell of row a read first, so its text is named when both are bad), text
 // order by unsigned byte codes for the others; negated when ChkSort is ticked. The sort
-// command orders by keys read once (core::StableOrderByNumber, core::StableOrderByText) in
-// exactly this order.
+// command orders by keys read once (core::SortRows) in exactly this order.
 int TForm1::CompareRows(int a, int b) {
   const int col = CmbSort->ItemIndex();
   int result;

@@ -1,7 +1,7 @@
 #pragma once
-// A growable array of plain values for the cell store's big tables (core/CellStore.h): small
-// ones on the heap, big ones (1 MiB and more) in zero-filled blocks that the system can back
-// with huge pages (core/BigBlocks.h), touched only as they are used.
+// A growable array of plain values for the cell store's big tables (core/CellStore.h), in a
+// zero-filled BigBlock (core/BigBlocks.h: the heap when small, huge pages when big), touched
+// only as it is used.
 //
 // What a caller may rely on:
 // - T is a trivially copyable value whose zero bytes are T{}: elements are moved with memmove,
@@ -13,25 +13,32 @@
 // - Growth (push_back, resize, Reserve) may move the elements, and erase(i) with i below the
 //   middle moves data() one place on: pointers and references into the array hold until then.
 // - A failed allocation throws std::bad_alloc and leaves the array as it was.
-// - The members out of line are instantiated for std::uint32_t and std::uint64_t (BigArray.cpp):
-//   the store's row table and the sort's; another element type needs its own instantiation there.
+#include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
+
+#include "core/BigBlocks.h"
 
 namespace core {
 
 template <typename T>
 class BigArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
  public:
   BigArray() = default;
-  BigArray(BigArray&& other) noexcept { Swap(other); }
+  BigArray(BigArray&& other) noexcept
+      : block_(std::move(other.block_)),
+        data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)) {}
   BigArray& operator=(BigArray&& other) noexcept {
-    BigArray(std::move(other)).Swap(*this);
+    block_ = std::move(other.block_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
     return *this;
   }
-  ~BigArray() { Free(data_ - front_, capacity_); }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -45,7 +52,9 @@ class BigArray {
   const T* end() const { return data_ + size_; }
 
   // The elements that fit from data() on without a new block.
-  std::size_t capacity() const { return capacity_ - front_; }
+  std::size_t capacity() const {
+    return data_ ? block_.capacity() / sizeof(T) - static_cast<std::size_t>(data_ - First()) : 0;
+  }
   void push_back(T value) {
     if (size_ == capacity()) Reserve(size_ + 1);
     data_[size_++] = value;
@@ -61,30 +70,27 @@ class BigArray {
       std::memmove(static_cast<void*>(data_ + 1), data_, i * sizeof(T));
       data_[0] = T{};
       ++data_;
-      ++front_;
       --size_;
       return;
     }
     std::memmove(static_cast<void*>(data_ + i), data_ + i + 1, (size_ - i - 1) * sizeof(T));
     data_[--size_] = T{};
   }
-  void Reserve(std::size_t n);
-
- private:
-  static constexpr std::size_t kBigBytes = std::size_t{1} << 20;
-  static T* Allocate(std::size_t capacity);
-  static void Free(T* data, std::size_t capacity) noexcept;
-  void Swap(BigArray& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(front_, other.front_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
+  void Reserve(std::size_t n) {
+    if (n <= capacity()) return;
+    BigBlock block(std::max<std::size_t>({n, 2 * size_, 16}) * sizeof(T));  // zero-filled
+    T* const data = reinterpret_cast<T*>(block.data());
+    if (size_) std::memcpy(static_cast<void*>(data), data_, size_ * sizeof(T));
+    block_ = std::move(block);
+    data_ = data;
   }
 
-  T* data_ = nullptr;      // the first element
-  std::size_t front_ = 0;  // the unused places before it in its block
+ private:
+  T* First() const { return reinterpret_cast<T*>(block_.data()); }
+
+  BigBlock block_;
+  T* data_ = nullptr;  // the first element, erase having moved it on from the block's first
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;  // of the whole block
 };
 
 }  // namespace core

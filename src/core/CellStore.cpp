@@ -1,6 +1,7 @@
 #include "core/CellStore.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -25,67 +26,71 @@ void CellStore::ResetHead() {
   arenaBytes_ = 0;
 }
 
-// The first chunk is small, the others whole huge pages; every chunk starts at a multiple of
-// kChunkSize in the arena's offsets.
+// The first chunk is small, the others kChunkSize (BigBlock's rule says where each comes from);
+// every chunk starts at a multiple of kChunkSize in the arena's offsets.
 void CellStore::NewChunk(std::size_t size) {
-  Chunk chunk;
-  if (size == kChunkSize) {
-    chunk.big = BigBlock(size);
-    chunk.data = chunk.big.data();
-  } else {
-    chunk.small = std::make_unique_for_overwrite<char[]>(size);
-    chunk.data = chunk.small.get();
-  }
-  chunks_.push_back(std::move(chunk));
-  head_ = chunks_.back().data;
+  if (chunks_.size() == kMaxChunks) throw std::bad_alloc();  // no offset left for it
+  chunks_.emplace_back(size, Touch::InOrder);
+  head_ = chunks_.back().data();
+  MarkUnused(head_, size);
   headOffset_ = static_cast<std::uint64_t>(chunks_.size() - 1) << kChunkBits;
   headSize_ = size;
   tail_ = 0;
   arenaBytes_ += size;
 }
 
-std::string_view CellStore::BigView(std::uint64_t ref) const { return bigs_[ref & kOffsetMask]; }
+std::string_view CellStore::BigView(std::uint64_t ref) const { return bigs_[Offset(ref)]; }
 
 std::uint64_t CellStore::Store(std::string_view text) {
   const std::size_t n = text.size();
   if (n == 0) return 0;
-  live_ += n;
-  used_ += n;
+  // What can fail comes first, so that a failure changes nothing.
   if (n > kBigText) {
     std::uint32_t big;
     if (!freeBigs_.empty()) {
       big = freeBigs_.back();
-      freeBigs_.pop_back();
       bigs_[big].assign(text);
+      freeBigs_.pop_back();
     } else {
       big = static_cast<std::uint32_t>(bigs_.size());
       bigs_.emplace_back(text);
     }
-    return (kBigMark << 40) | big;
+    live_ += n;
+    used_ += n;
+    return MakeBigRef(big);
   }
   if (tail_ + n > headSize_) {
-    used_ += headSize_ - tail_;  // the unused end of a chunk is garbage
+    const std::size_t rest = headSize_ - tail_;
     NewChunk(chunks_.empty() ? kFirstChunkSize : kChunkSize);
+    used_ += rest;  // the unused end of the last chunk is garbage
   }
+  live_ += n;
+  used_ += n;
   // The text may view a cell of this store: the chunks never move, so this copy is safe.
+  MarkUsed(head_ + tail_, n);
   std::memcpy(head_ + tail_, text.data(), n);
   const std::uint64_t offset = headOffset_ + tail_;
   tail_ += n;
-  return (std::uint64_t{n} << 40) | offset;
+  return MakeCellRef(n, offset);
 }
 
 void CellStore::Release(std::uint64_t ref) {
   const std::uint64_t length = Length(ref);
   if (length == 0) return;
   if (length == kBigMark) {
-    std::string& big = bigs_[ref & kOffsetMask];
+    std::string& big = bigs_[Offset(ref)];
     live_ -= big.size();
     used_ -= big.size();
     std::string().swap(big);
-    freeBigs_.push_back(static_cast<std::uint32_t>(ref & kOffsetMask));
+    try {
+      freeBigs_.push_back(static_cast<std::uint32_t>(Offset(ref)));
+    } catch (const std::bad_alloc&) {
+      // Its place is not used again: nothing else is lost.
+    }
     return;
   }
   live_ -= length;
+  MarkUnused(View(ref).data(), static_cast<std::size_t>(length));
 }
 
 std::size_t CellStore::LoadedBytes(std::uint64_t ref) const {
@@ -102,7 +107,8 @@ void CellStore::SetSlowly(std::uint64_t& cell, std::string_view text) {
     char* at = const_cast<char*>(View(old).data());
     std::memmove(at, text.data(), text.size());
     live_ -= oldLength - text.size();
-    cell = (std::uint64_t{text.size()} << 40) | (old & kOffsetMask);
+    MarkUnused(at + text.size(), static_cast<std::size_t>(oldLength) - text.size());
+    cell = MakeCellRef(text.size(), Offset(old));
   } else {
     const std::uint64_t fresh = Store(text);  // before the release: text may view the old one
     Release(old);
@@ -111,15 +117,23 @@ void CellStore::SetSlowly(std::uint64_t& cell, std::string_view text) {
   MaybeCompact();
 }
 
+// Whole or not at all: a failure gives the slot and the texts stored so far back.
 void CellStore::Detach(std::uint64_t& row) {
-  const std::uint64_t loaded = row;
+  freeSlots_.reserve(freeSlots_.size() + 1);  // room to give the slot back
   const std::uint32_t slot = NewSlot();
   std::uint64_t* const cells = Slot(slot);
-  for (int c = 0; c < colCount_; ++c) {
-    const std::string_view text = LineAt(LoadedRow(loaded), c);
-    live_ -= text.size();  // the file's copy becomes garbage
-    cells[c] = Store(text);
+  int c = 0;
+  try {
+    for (; c < colCount_; ++c) cells[c] = Store(LineAt(LoadedRow(row), c));
+  } catch (...) {
+    for (int k = 0; k < c; ++k) {
+      Release(cells[k]);
+      cells[k] = 0;
+    }
+    freeSlots_.push_back(slot);
+    throw;
   }
+  live_ -= LoadedBytes(row);  // the file's copy becomes garbage
   row = slot;
 }
 
@@ -146,27 +160,34 @@ void CellStore::DropRow(std::uint64_t ref) {
   freeSlots_.push_back(static_cast<std::uint32_t>(ref));
 }
 
+void CellStore::AddSlotBlock() {
+  slots_.emplace_back(std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t), Touch::InOrder);
+  slotCapacity_ += kSlotsPerBlock;
+}
+
 std::uint32_t CellStore::NewSlot() {
   if (!freeSlots_.empty()) {
     const std::uint32_t slot = freeSlots_.back();
     freeSlots_.pop_back();
     return slot;  // released slots are kept empty
   }
-  if (slotCount_ == slotCapacity_) {
-    slots_.emplace_back(std::size_t{kSlotsPerBlock} * Cols() * sizeof(std::uint64_t));
-    slotCapacity_ += kSlotsPerBlock;
-  }
+  if (slotCount_ == slotCapacity_) AddSlotBlock();
   return slotCount_++;
 }
 
+// Whatever can fail (the row table's room, the slots, the free list's room) is had before the
+// first row changes.
 void CellStore::Resize(int n) {
   n = std::max(n, 0);
   const int old = RowCount();
   if (n > old) {
+    const auto added = static_cast<std::size_t>(n - old);
     rows_.Reserve(static_cast<std::size_t>(n));
+    while (freeSlots_.size() + (slotCapacity_ - slotCount_) < added) AddSlotBlock();
     for (int r = old; r < n; ++r) rows_.push_back(NewSlot());
     return;
   }
+  freeSlots_.reserve(freeSlots_.size() + static_cast<std::size_t>(old - n));
   for (int r = n; r < old; ++r) DropRow(rows_[static_cast<std::size_t>(r)]);
   rows_.resize(static_cast<std::size_t>(n));
   MaybeCompact();
@@ -184,6 +205,8 @@ void CellStore::SetColCount(int n) {
 }
 
 void CellStore::EraseRow(int row) {
+  assert(static_cast<unsigned>(row) < rows_.size());
+  freeSlots_.reserve(freeSlots_.size() + 1);  // the one step that can fail, before any change
   DropRow(rows_[static_cast<std::size_t>(row)]);
   rows_.erase(static_cast<std::size_t>(row));
   MaybeCompact();
@@ -194,7 +217,8 @@ void CellStore::Permute(int first, const std::vector<int>& order) {
   if (first < 0 || n > RowCount() - first)
     throw std::invalid_argument("PermuteRows: rows out of range");
   std::vector<bool> seen(order.size());
-  std::vector<std::uint64_t> moved(order.size());
+  // Each place written once, below: nothing to clear first.
+  const auto moved = std::make_unique_for_overwrite<std::uint64_t[]>(order.size());
   for (int k = 0; k < n; ++k) {
     const int from = order[static_cast<std::size_t>(k)];
     if (from < first || from >= first + n || seen[static_cast<std::size_t>(from - first)])
@@ -202,7 +226,7 @@ void CellStore::Permute(int first, const std::vector<int>& order) {
     seen[static_cast<std::size_t>(from - first)] = true;
     moved[static_cast<std::size_t>(k)] = rows_[static_cast<std::size_t>(from)];
   }
-  std::copy(moved.begin(), moved.end(), rows_.begin() + first);
+  std::copy(moved.get(), moved.get() + order.size(), rows_.begin() + first);
 }
 
 bool CellStore::AppendRows(const core::LineSplit& split) {
@@ -210,7 +234,7 @@ bool CellStore::AppendRows(const core::LineSplit& split) {
   const std::size_t rows = split.Rows();
   if (parts == 0 || split.Group() != colCount_ || split.Failed()) return false;
   if (rows > static_cast<std::size_t>(std::numeric_limits<int>::max() - RowCount()) ||
-      texts_.size() >= (std::size_t{1} << (63 - kTextShift)) ||
+      texts_.size() >= kMaxTexts ||
       split.Bytes() + LineSplit::Text::Padding(colCount_) > kPlaceMask)
     return false;
   const std::size_t oldRows = rows_.size();
@@ -222,12 +246,31 @@ bool CellStore::AppendRows(const core::LineSplit& split) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const std::uint64_t tag = kLoaded | (std::uint64_t{texts_.size()} << kTextShift);
+  const std::size_t textIndex = texts_.size();
   texts_.push_back(text);
   textData_.push_back(text->data());
-  // Each part of the split fills the references of its rows; rows of a part are split again
-  // where a part is big, so that all the cores share the work.
   std::uint64_t* const out = rows_.data() + oldRows;
+  try {
+    FillLoadedRows(split, out, textIndex);
+  } catch (...) {
+    rows_.resize(oldRows);
+    texts_.pop_back();
+    textData_.pop_back();
+    return false;
+  }
+  loadedBytes_ += static_cast<std::size_t>(text->size) + LineSplit::Text::Padding(colCount_);
+  used_ += static_cast<std::size_t>(text->size);
+  loadedUsed_ += static_cast<std::size_t>(text->size);
+  live_ += static_cast<std::size_t>(split.TextBytes());
+  if (rows > 0)  // the bytes of a row on average over 64, and one more: 2 to 4 lines
+    prefetchLines_ = static_cast<int>(std::clamp<std::uint64_t>(text->size / rows / 64 + 1, 2, 4));
+  return true;
+}
+
+// Each part of the split fills the references of its rows; rows of a part are split again
+// where a part is big, so that all the cores share the work.
+void CellStore::FillLoadedRows(const LineSplit& split, std::uint64_t* out, std::size_t textIndex) {
+  const std::size_t rows = split.Rows();
   const int pieces = PartsFor(rows, kMinRowsPerPart);
   RunParts(pieces, [&](int piece) {
     const std::size_t from =
@@ -238,13 +281,9 @@ bool CellStore::AppendRows(const core::LineSplit& split) {
     while (split.FirstRow(k + 1) <= from) ++k;
     for (std::size_t r = from; r < to; ++r) {
       while (split.FirstRow(k + 1) <= r) ++k;
-      out[r] = tag | split.RowStart(k, r);
+      out[r] = MakeLoadedRef(textIndex, split.RowStart(k, r));
     }
   });
-  loadedBytes_ += static_cast<std::size_t>(text->size) + LineSplit::Text::Padding(colCount_);
-  used_ += static_cast<std::size_t>(text->size);
-  live_ += static_cast<std::size_t>(split.TextBytes());
-  return true;
 }
 
 void CellStore::WriteRows(int first, TextFile& file) const {
@@ -252,15 +291,15 @@ void CellStore::WriteRows(int first, TextFile& file) const {
   for (std::size_t r = static_cast<std::size_t>(std::max(first, 0)); r < n;) {
     const std::uint64_t ref = rows_[r];
     if (ref & kLoaded) {
-      const LineSplit::Text& text = *texts_[(ref & ~kLoaded) >> kTextShift];
+      const LineSplit::Text& text = *texts_[TextIndex(ref)];
       const char* const from = LoadedRow(ref);
       const char* end = LoadedEnd(from);
       const char* const fileEnd = text.data() + text.size;
       if (text.crlf && end <= fileEnd) {
         // The rows that follow this one in the file, and here too, go out with it.
         std::size_t next = r + 1;
-        while (next < n &&
-               rows_[next] == (ref & ~kPlaceMask) + static_cast<std::uint64_t>(end - text.data())) {
+        while (next < n && rows_[next] == MakeLoadedRef(TextIndex(ref), static_cast<std::uint64_t>(
+                                                                            end - text.data()))) {
           const char* const after = LoadedEnd(end);
           if (after > fileEnd) break;
           end = after;
@@ -277,44 +316,40 @@ void CellStore::WriteRows(int first, TextFile& file) const {
 }
 
 // The loaded rows' texts into one fresh block, in table order, and the old files given back.
-// A row whose lines run into a file's padding (the short last row) gets a slot instead.
+// A row whose lines run into a file's padding (the short last row) gets a slot instead, first.
+// All that can fail comes before the first row refers to the fresh block.
 void CellStore::CompactLoaded() {
+  for (std::uint64_t& ref : rows_)
+    if ((ref & kLoaded) && LoadedEnd(LoadedRow(ref)) > FileEnd(ref)) Detach(ref);
   std::size_t bytes = 0;
   bool crlf = true;
   for (const std::uint64_t ref : rows_) {
     if (!(ref & kLoaded)) continue;
-    const LineSplit::Text& text = *texts_[(ref & ~kLoaded) >> kTextShift];
     const char* const from = LoadedRow(ref);
-    const char* const end = LoadedEnd(from);
-    if (end <= text.data() + text.size) bytes += static_cast<std::size_t>(end - from);
-    crlf = crlf && text.crlf;
+    bytes += static_cast<std::size_t>(LoadedEnd(from) - from);
+    crlf = crlf && texts_[TextIndex(ref)]->crlf;
   }
   auto fresh = std::make_shared<LineSplit::Text>();
-  fresh->block = BigBlock(bytes + LineSplit::Text::Padding(colCount_));
+  fresh->block = BigBlock(bytes + LineSplit::Text::Padding(colCount_), Touch::InOrder);
   fresh->size = bytes;
   fresh->crlf = crlf;
   char* const data = fresh->block.data();
   std::memset(data + bytes, '\n', static_cast<std::size_t>(colCount_));
-  const std::uint64_t tag = kLoaded;  // the only file from here on
   std::size_t at = 0;
   for (std::uint64_t& ref : rows_) {
     if (!(ref & kLoaded)) continue;
-    const LineSplit::Text& text = *texts_[(ref & ~kLoaded) >> kTextShift];
     const char* const from = LoadedRow(ref);
-    const char* const end = LoadedEnd(from);
-    if (end > text.data() + text.size) {
-      Detach(ref);
-      continue;
-    }
-    const auto length = static_cast<std::size_t>(end - from);
+    const auto length = static_cast<std::size_t>(LoadedEnd(from) - from);
     std::memcpy(data + at, from, length);
-    ref = tag | at;
+    ref = MakeLoadedRef(0, at);  // the only file from here on
     at += length;
   }
+  // Shrinking vectors that held one file at least: nothing here can fail.
   texts_.clear();
   textData_.clear();
   loadedBytes_ = 0;
-  used_ += bytes;
+  used_ = used_ - loadedUsed_ + bytes;
+  loadedUsed_ = bytes;
   if (bytes > 0) {
     loadedBytes_ = bytes + LineSplit::Text::Padding(colCount_);
     textData_.push_back(fresh->data());
@@ -322,35 +357,93 @@ void CellStore::CompactLoaded() {
   }
 }
 
-void CellStore::MaybeCompact() {
-  // Reclaim only when the garbage outgrows the live bytes, and is worth a pass at all: the cost
-  // of a compaction is then paid for by the writes that made the garbage.
-  const std::size_t garbage = used_ - live_;
-  if (garbage <= live_ || garbage < kCompactFloor) return;
-  std::vector<Chunk> old;
-  old.swap(chunks_);
+// The slots' texts into fresh chunks, packed as Store packs them. The places are counted first
+// and the chunks made at once, which is all that can fail; the copy then cannot.
+void CellStore::CompactChunks() {
+  struct Packing {
+    std::size_t chunks = 0, size = 0, tail = 0;
+    std::size_t taken = 0;   // bytes, the unused ends of full chunks included
+    std::size_t stored = 0;  // the texts' bytes
+    std::uint64_t Place(std::size_t n) {
+      if (chunks == 0 || tail + n > size) {
+        taken += size - tail;
+        size = chunks == 0 ? kFirstChunkSize : kChunkSize;
+        ++chunks;
+        tail = 0;
+      }
+      const std::uint64_t offset = (std::uint64_t{chunks} - 1) << kChunkBits | tail;
+      tail += n;
+      taken += n;
+      stored += n;
+      return offset;
+    }
+  };
+  const auto forEachText = [this](const auto& body) {
+    for (const std::uint64_t ref : rows_) {
+      if (ref & kLoaded) continue;
+      std::uint64_t* const cells = Slot(static_cast<std::uint32_t>(ref));
+      for (int c = 0; c < colCount_; ++c) {
+        const std::uint64_t length = Length(cells[c]);
+        if (length != 0 && length != kBigMark) body(cells[c], static_cast<std::size_t>(length));
+      }
+    }
+  };
+  Packing count;
+  forEachText([&](std::uint64_t, std::size_t n) { count.Place(n); });
+  if (count.chunks > kMaxChunks) throw std::bad_alloc();
+  std::vector<BigBlock> fresh;
+  fresh.reserve(count.chunks);
+  std::size_t arenaBytes = 0;
+  for (std::size_t k = 0; k < count.chunks; ++k) {
+    const std::size_t size = k == 0 ? kFirstChunkSize : kChunkSize;
+    MarkUnused(fresh.emplace_back(size, Touch::InOrder).data(), size);
+    arenaBytes += size;
+  }
+  Packing put;
+  forEachText([&](std::uint64_t& cell, std::size_t n) {
+    const std::uint64_t offset = put.Place(n);
+    char* const to = fresh[offset >> kChunkBits].data() + (offset & (kChunkSize - 1));
+    MarkUsed(to, n);
+    std::memcpy(to, View(cell).data(), n);
+    cell = MakeCellRef(n, offset);
+  });
+  chunks_ = std::move(fresh);  // the old chunks given back
   ResetHead();
+  if (put.chunks > 0) {
+    head_ = chunks_.back().data();
+    headOffset_ = static_cast<std::uint64_t>(put.chunks - 1) << kChunkBits;
+    headSize_ = put.size;
+    tail_ = put.tail;
+  }
+  arenaBytes_ = arenaBytes;
   std::size_t liveBig = 0;
   for (const auto& big : bigs_) liveBig += big.size();
   std::size_t liveLoaded = 0;
   for (const std::uint64_t ref : rows_)
     if (ref & kLoaded) liveLoaded += LoadedBytes(ref);
-  // The texts are counted again as they are stored.
-  live_ = liveBig + liveLoaded;
-  used_ = liveBig;
-  for (const std::uint64_t ref : rows_) {
-    if (ref & kLoaded) continue;
-    std::uint64_t* cells = Slot(static_cast<std::uint32_t>(ref));
-    for (int c = 0; c < colCount_; ++c) {
-      const std::uint64_t length = Length(cells[c]);
-      if (length == 0 || length == kBigMark) continue;
-      const std::uint64_t offset = cells[c] & kOffsetMask;
-      cells[c] = Store({old[offset >> kChunkBits].data + (offset & (kChunkSize - 1)),
-                        static_cast<std::size_t>(length)});
-    }
+  used_ = liveBig + put.taken + loadedUsed_;
+  live_ = liveBig + liveLoaded + put.stored;
+}
+
+// Reclaims only when the garbage outgrows the live bytes and is worth a pass at all: the cost
+// of a pass is then paid for by the writes that made the garbage. Best-effort: a pass that
+// cannot have its memory leaves the texts where they are, and is tried again once as much
+// garbage again has come, not at every write.
+void CellStore::MaybeCompact() noexcept {
+  const std::size_t garbage = used_ - live_;
+  if (garbage <= live_ || garbage < compactFloor_) return;
+  bool done = true;
+  try {
+    CompactChunks();
+  } catch (const std::bad_alloc&) {
+    done = false;
   }
-  // Then the loaded rows, whose texts the old files still hold.
-  if (!texts_.empty()) CompactLoaded();
+  try {
+    if (!texts_.empty()) CompactLoaded();
+  } catch (const std::bad_alloc&) {
+    done = false;
+  }
+  compactFloor_ = done ? kCompactFloor : (used_ - live_) + std::max(live_, kCompactFloor);
 }
 
 }  // namespace core

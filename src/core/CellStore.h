@@ -25,16 +25,23 @@
 //   at times a reclaiming pass, below); Permute costs the permutation's length.
 // - The arena (ArenaBytes: chunks and loaded files) stays within twice the live bytes and a few
 //   MiB: garbage is reclaimed once it exceeds both the live bytes and 4 MiB, so the cost of
-//   reclaiming is paid for by the writes that made the garbage.
+//   reclaiming is paid for by the writes that made the garbage. Reclaiming is best-effort: a
+//   pass that cannot have its memory leaves every text where it was (and the arena bigger) and
+//   is tried again once as much garbage again has come; it never fails the call that ran it.
+// - When memory runs out (std::bad_alloc): Set, SetRowCount, SetColCount, EraseRow and Permute
+//   leave the store exactly as it was (the strong guarantee); AppendRows answers false with
+//   the store as it was; WriteRows changes nothing in the store. No row ever refers to memory
+//   that was given back.
 // - Get may be called from several threads at once while nothing changes the store (the sort
-//   reads its keys so); everything else one thread at a time. AppendRows runs its own threads
-//   and returns when they are done.
+//   reads its keys so); everything else one thread at a time. AppendRows fills the row table
+//   on the shared threads (core::RunParts) and returns when they are done.
 // - A moved-from store may only be assigned to or destroyed.
 //
 // The load's calls (a row appended, then each of its empty cells given its text) take inline
 // paths: the slot is the next one of the slot table, the text is copied to the end of the last
 // chunk; nothing to release, nothing to reclaim.
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,6 +54,7 @@
 #include "core/ByteMask.h"
 #include "core/CopyBytes.h"
 #include "core/LineSplit.h"
+#include "core/MemoryMarks.h"
 
 namespace core {
 
@@ -79,23 +87,26 @@ class CellStore {
     return View(Slot(static_cast<std::uint32_t>(ref))[col]);
   }
   // Asks the processor to fetch a loaded row's lines, for a caller that reads many rows in
-  // order, whose lines lie scattered once a sort has moved them (nothing for other rows).
+  // order, whose lines lie scattered once a sort has moved them (nothing for other rows): as
+  // many cache lines as the loaded rows take on average, and one more.
   void Prefetch(int row) const {
     if (static_cast<unsigned>(row) >= rows_.size()) return;
     const std::uint64_t ref = rows_[static_cast<std::size_t>(row)];
     if (!(ref & kLoaded)) return;
     const char* const p = LoadedRow(ref);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
+    for (int k = 0; k < prefetchLines_; ++k) __builtin_prefetch(p + 64 * k);
   }
   void Set(int col, int row, std::string_view text) {
+    assert(static_cast<unsigned>(row) < rows_.size() &&
+           static_cast<unsigned>(col) < static_cast<unsigned>(colCount_));
     const std::uint64_t ref = rows_[static_cast<std::size_t>(row)];
     if (ref & kLoaded) return SetInLoaded(col, row, text);
     std::uint64_t& cell = Slot(static_cast<std::uint32_t>(ref))[col];
     const std::size_t n = text.size();
     if (cell == 0 && n - 1 < kBigText && n <= headSize_ - tail_) {  // n - 1: 0 goes the long way
+      MarkUsed(head_ + tail_, n);
       core::CopyBytes(head_ + tail_, text.data(), n);
-      cell = (std::uint64_t{n} << 40) | (headOffset_ + tail_);
+      cell = MakeCellRef(n, headOffset_ + tail_);
       tail_ += n;
       live_ += n;
       used_ += n;
@@ -124,19 +135,45 @@ class CellStore {
   static constexpr std::size_t kFirstChunkSize = 64 * 1024;  // a small grid stays small
   static constexpr std::size_t kBigText = 64 * 1024;  // longer texts get a block of their own
   static constexpr std::size_t kCompactFloor = std::size_t{4} << 20;  // garbage worth a pass
-  static constexpr std::uint64_t kBigMark = 0xFFFFFF;                 // length field of a big text
-  static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 40) - 1;
   static constexpr unsigned kSlotBits = 18;
   static constexpr std::uint32_t kSlotsPerBlock = std::uint32_t{1} << kSlotBits;
-  // A row reference: a slot number, or kLoaded with the index of a loaded file (texts_) from
-  // bit kTextShift and the place of the row's first line in it below.
+
+  // A cell reference: the text's length in the top kLengthBits and its arena offset (chunk,
+  // position) in the low kOffsetBits; or the length kBigMark with the index of its block in
+  // bigs_. 0 is the empty text.
+  static constexpr unsigned kOffsetBits = 40;
+  static constexpr unsigned kLengthBits = 64 - kOffsetBits;
+  static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
+  static constexpr std::uint64_t kBigMark = (std::uint64_t{1} << kLengthBits) - 1;
+  static constexpr std::size_t kMaxChunks = std::size_t{1} << (kOffsetBits - kChunkBits);
+  static_assert(kBigText < kBigMark, "an arena text's length is never the big mark");
+  static_assert(kFirstChunkSize <= kChunkSize && kChunkBits < kOffsetBits);
+  static std::uint64_t MakeCellRef(std::size_t length, std::uint64_t offset) {
+    assert(length > 0 && length <= kBigText && offset <= kOffsetMask);
+    return std::uint64_t{length} << kOffsetBits | offset;
+  }
+  static std::uint64_t MakeBigRef(std::uint32_t big) { return kBigMark << kOffsetBits | big; }
+  static std::uint64_t Length(std::uint64_t ref) { return ref >> kOffsetBits; }
+  static std::uint64_t Offset(std::uint64_t ref) { return ref & kOffsetMask; }
+
+  // A row reference: a slot number (32 bits), or kLoaded with the index of a loaded file
+  // (texts_) in the kTextBits from bit kTextShift and the place of the row's first line in it
+  // in the bits below.
   static constexpr std::uint64_t kLoaded = std::uint64_t{1} << 63;
   static constexpr unsigned kTextShift = 48;
+  static constexpr unsigned kTextBits = 63 - kTextShift;
   static constexpr std::uint64_t kPlaceMask = (std::uint64_t{1} << kTextShift) - 1;
+  static constexpr std::size_t kMaxTexts = std::size_t{1} << kTextBits;
+  static_assert(kTextShift >= 32, "a slot number never reaches the loaded file's index");
+  static std::uint64_t MakeLoadedRef(std::size_t text, std::uint64_t place) {
+    assert(text < kMaxTexts && place <= kPlaceMask);
+    return kLoaded | std::uint64_t{text} << kTextShift | place;
+  }
+  static std::size_t TextIndex(std::uint64_t ref) {
+    return static_cast<std::size_t>((ref & ~kLoaded) >> kTextShift);
+  }
+  static std::uint64_t Place(std::uint64_t ref) { return ref & kPlaceMask; }
 
-  // A cell reference: the text's length in the top 24 bits, its arena offset (chunk, position)
-  // in the low 40; or kBigMark with the index of its block in bigs_. 0 is the empty text.
-  static std::uint64_t Length(std::uint64_t ref) { return ref >> 40; }
   std::size_t Cols() const { return static_cast<std::size_t>(colCount_); }
   std::uint64_t* Slot(std::uint32_t slot) const {
     return reinterpret_cast<std::uint64_t*>(slots_[slot >> kSlotBits].data()) +
@@ -145,13 +182,11 @@ class CellStore {
   std::string_view View(std::uint64_t ref) const {
     const std::uint64_t length = Length(ref);
     if (length - 1 >= kBigMark - 1) return length == 0 ? std::string_view() : BigView(ref);
-    const std::uint64_t offset = ref & kOffsetMask;
-    return {chunks_[offset >> kChunkBits].data + (offset & (kChunkSize - 1)),
+    const std::uint64_t offset = Offset(ref);
+    return {chunks_[offset >> kChunkBits].data() + (offset & (kChunkSize - 1)),
             static_cast<std::size_t>(length)};
   }
-  const char* LoadedRow(std::uint64_t ref) const {
-    return textData_[(ref & ~kLoaded) >> kTextShift] + (ref & kPlaceMask);
-  }
+  const char* LoadedRow(std::uint64_t ref) const { return textData_[TextIndex(ref)] + Place(ref); }
   // Line skip of the lines from p, without its line break: the loaded files' padding ends the
   // search (LineSplit::Text), and their CR bytes are all the first halves of CR LF.
   static std::string_view LineAt(const char* p, int skip) {
@@ -167,6 +202,11 @@ class CellStore {
     const char* const end = q + std::countr_zero(bits);
     const auto n = static_cast<std::size_t>(end - start);
     return {start, n > 0 && end[-1] == '\r' ? n - 1 : n};
+  }
+  // The end of the file a loaded row refers to (its padding follows).
+  const char* FileEnd(std::uint64_t ref) const {
+    const LineSplit::Text& text = *texts_[TextIndex(ref)];
+    return text.data() + text.size;
   }
   // The byte after a loaded row's last line break.
   const char* LoadedEnd(const char* row) const {
@@ -186,16 +226,12 @@ class CellStore {
   void NewChunk(std::size_t size);
   void ResetHead();
   void ClearSlot(std::uint32_t slot);
+  void AddSlotBlock();
   std::uint32_t NewSlot();
-  void MaybeCompact();
+  void FillLoadedRows(const LineSplit& split, std::uint64_t* out, std::size_t textIndex);
+  void MaybeCompact() noexcept;
+  void CompactChunks();
   void CompactLoaded();
-
-  // A chunk of the arena: the first a small one on the heap, the others whole huge pages.
-  struct Chunk {
-    char* data = nullptr;
-    std::unique_ptr<char[]> small;
-    BigBlock big;
-  };
 
   int colCount_;
   BigArray<std::uint64_t> rows_;  // row number -> row reference
@@ -205,9 +241,9 @@ class CellStore {
   std::vector<BigBlock> slots_;
   std::uint32_t slotCount_ = 0;     // slots handed out; those past it are empty
   std::uint32_t slotCapacity_ = 0;  // slots in the blocks
-  std::vector<Chunk> chunks_;
-  char* head_ = nullptr;          // the last chunk, where texts are appended
-  std::uint64_t headOffset_ = 0;  // its first byte as an arena offset
+  std::vector<BigBlock> chunks_;    // the arena: a small first chunk, then kChunkSize each
+  char* head_ = nullptr;            // the last chunk, where texts are appended
+  std::uint64_t headOffset_ = 0;    // its first byte as an arena offset
   std::size_t headSize_ = 0;
   std::size_t tail_ = 0;  // free position in it
   std::size_t arenaBytes_ = 0;
@@ -216,9 +252,12 @@ class CellStore {
   // The files the loaded rows refer to, and their bytes' first places.
   std::vector<std::shared_ptr<const LineSplit::Text>> texts_;
   std::vector<const char*> textData_;
-  std::size_t loadedBytes_ = 0;  // their blocks' sizes
-  std::size_t live_ = 0;         // bytes of the texts that rows hold
-  std::size_t used_ = 0;         // bytes taken in the arena and the files, live or not
+  std::size_t loadedBytes_ = 0;               // their blocks' sizes
+  std::size_t loadedUsed_ = 0;                // their files' bytes, live or not (a part of used_)
+  std::size_t live_ = 0;                      // bytes of the texts that rows hold
+  std::size_t used_ = 0;                      // bytes taken in the arena and the files, live or not
+  std::size_t compactFloor_ = kCompactFloor;  // garbage worth a reclaiming pass
+  int prefetchLines_ = 2;                     // cache lines Prefetch asks for
 };
 
 }  // namespace core

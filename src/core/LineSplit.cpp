@@ -84,6 +84,8 @@ static PartScan ScanPart(int fd, char* data, bool first, std::uint64_t from, std
     phase = 1;
   }
   bool pendingCr = false;
+  // The part's pages made at once, on its own thread: one call instead of a fault a page.
+  MakePages(data + from, static_cast<std::size_t>(to - from));
   for (std::uint64_t offset = from; offset < to; offset += piece) {
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(piece, to - offset));
     if (sys::Pread(fd, data + offset, n, offset) != static_cast<ssize_t>(n)) return scan;
@@ -138,6 +140,46 @@ static PartScan ScanPart(int fd, char* data, bool first, std::uint64_t from, std
   return scan;
 }
 
+namespace {
+
+// The whole file's counts once every part is read, with what crosses from one part into the
+// next settled: a CR at a part's end must meet the LF that starts the next, a LF at a part's
+// first byte may end a CR LF, and a line may run over parts. starts holds the parts' first
+// bytes and the file's size.
+struct FileCounts {
+  bool plain = false;  // split as the line-by-line reading would read it
+  std::uint64_t lineBreaks = 0, crlf = 0;
+  bool longLine = false;
+};
+FileCounts Settle(const std::vector<PartScan>& scans, const std::vector<std::uint64_t>& starts,
+                  const char* data, std::size_t maxLine) {
+  FileCounts counts;
+  const std::uint64_t size = starts.back();
+  std::uint64_t open = 0;  // where the line not yet ended starts
+  for (std::size_t k = 0; k < scans.size(); ++k) {
+    const PartScan& scan = scans[k];
+    if (!scan.plain) return {};
+    const std::uint64_t end = starts[k + 1];
+    if (scan.crAtEnd && (end == size || data[end] != '\n')) return {};
+    counts.lineBreaks += scan.lineBreaks;
+    counts.crlf += scan.crlf;
+    const std::uint64_t start = starts[k];
+    if (scan.lfAtStart && start > 0 && data[start - 1] == '\r') ++counts.crlf;
+    counts.longLine = counts.longLine || scan.longLine;
+    if (scan.firstLf != kNone) {
+      const std::uint64_t q = scan.firstLf;
+      const bool cr = q > 0 && data[q - 1] == '\r';
+      if (k > 0 && q - open - (cr ? 1 : 0) > maxLine) counts.longLine = true;
+    }
+    if (scan.lastStart != kNone) open = scan.lastStart;
+  }
+  if (open < size && size - open > maxLine) counts.longLine = true;  // the last, without a LF
+  counts.plain = true;
+  return counts;
+}
+
+}  // namespace
+
 LineSplit LineSplit::Of(int fd, int group) {
   LineSplit split;
   if (group < 1) return split;
@@ -152,7 +194,7 @@ LineSplit LineSplit::Of(int fd, int group) {
     return split;
   auto text = std::make_shared<Text>();
   try {
-    text->block = BigBlock(static_cast<std::size_t>(size) + Text::Padding(group));
+    text->block = BigBlock(static_cast<std::size_t>(size) + Text::Padding(group), Touch::InOrder);
   } catch (const std::bad_alloc&) {
     return split;  // the line-by-line reading needs less
   }
@@ -182,34 +224,15 @@ LineSplit LineSplit::Of(int fd, int group) {
   } catch (const std::bad_alloc&) {
     return split;
   }
-  // What crosses from one part into the next, now that all are read.
-  std::uint64_t lineBreaks = 0, crlf = 0;
-  bool longLine = false;
-  std::uint64_t open = 0;  // where the line not yet ended starts
-  for (int k = 0; k < parts; ++k) {
-    const PartScan& scan = scans[static_cast<std::size_t>(k)];
-    if (!scan.plain) return split;
-    const std::uint64_t end = starts[static_cast<std::size_t>(k) + 1];
-    if (scan.crAtEnd && (end == size || data[end] != '\n')) return split;
-    lineBreaks += scan.lineBreaks;
-    crlf += scan.crlf;
-    const std::uint64_t start = starts[static_cast<std::size_t>(k)];
-    if (scan.lfAtStart && start > 0 && data[start - 1] == '\r') ++crlf;
-    longLine = longLine || scan.longLine;
-    if (scan.firstLf != kNone) {
-      const std::uint64_t q = scan.firstLf;
-      const bool cr = q > 0 && data[q - 1] == '\r';
-      if (k > 0 && q - open - (cr ? 1 : 0) > sizes.maxLine) longLine = true;
-    }
-    if (scan.lastStart != kNone) open = scan.lastStart;
-  }
-  if (open < size && size - open > sizes.maxLine) longLine = true;  // the last, without a LF
+  const FileCounts counts = Settle(scans, starts, data, sizes.maxLine);
+  if (!counts.plain) return split;
+  const std::uint64_t lineBreaks = counts.lineBreaks, crlf = counts.crlf;
+  const bool longLine = counts.longLine;
   const std::uint64_t lines = lineBreaks + (data[size - 1] != '\n' ? 1 : 0);
   const auto g = static_cast<std::uint64_t>(group);
   std::memset(data + size, '\n', static_cast<std::size_t>(group));
   text->crlf = crlf == lineBreaks;
   split.size_ = size;
-  split.maxLine_ = sizes.maxLine;
   split.group_ = group;
   split.rows_ = static_cast<std::size_t>((lines + g - 1) / g);
   split.textBytes_ = size - lineBreaks - crlf;
@@ -244,31 +267,6 @@ std::uint64_t LineSplit::RowStart(int k, std::size_t r) const {
              static_cast<const char*>(std::memchr(data + at, '\n', size_ + 1 - at)) - data) +
          1;
   return at;
-}
-
-LineSplit::Reader::Reader(const LineSplit& split, int part)
-    : data_(split.text_->data()),
-      size_(split.size_),
-      maxLine_(split.maxLine_),
-      // A part that holds no row reads nothing.
-      pos_(split.FirstRow(part) < split.FirstRow(part + 1)
-               ? split.RowStart(part, split.FirstRow(part))
-               : split.size_) {}
-
-bool LineSplit::Reader::Next(std::string_view& line) {
-  if (failed_ || pos_ >= size_) return false;
-  // The padding's LF ends the last line where the file has none.
-  const char* const from = data_ + pos_;
-  const auto* lf = static_cast<const char*>(std::memchr(from, '\n', size_ + 1 - pos_));
-  std::size_t n = static_cast<std::size_t>(lf - from);
-  pos_ += n + 1;
-  if (n > 0 && from[n - 1] == '\r') --n;  // every CR of a split file is the first half of CR LF
-  if (n > maxLine_) {
-    failed_ = true;
-    return false;
-  }
-  line = {from, n};
-  return true;
 }
 
 }  // namespace core

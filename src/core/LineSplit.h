@@ -13,8 +13,9 @@
 // A file is split only where the line-by-line reading would treat no byte specially (a CR not
 // followed by LF, a Ctrl-Z), only when it is big enough to be worth it (FileSizes.h), and only
 // when every read succeeds: otherwise it is not split (no parts), and the caller reads it line
-// by line, which meets and reports the failure. A line longer than MaxLine() makes the split
-// refuse to be read (Failed, Reader::Failed): the caller then reads line by line too.
+// by line, which meets and reports the failure. A line longer than kMaxLine (or the shorter
+// limit testing::SetFileSizes sets) makes the split refuse to be taken (Failed): the caller
+// then reads line by line too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,8 +30,6 @@ class LineSplit {
  public:
   // A longer line is never split: the caller takes the file line by line.
   static constexpr std::size_t kMaxLine = 65535;
-  // The longest line of this split: kMaxLine, or less under testing::SetFileSizes.
-  std::size_t MaxLine() const { return maxLine_; }
 
   // The file's bytes, then Padding(group): group line feeds (so that the cells of a short last
   // row end there, empty) and zeros for the 64-byte scans that start before them.
@@ -52,7 +51,7 @@ class LineSplit {
   std::size_t FirstRow(int k) const {
     return k == Parts() ? rows_ : parts_[static_cast<std::size_t>(k)].firstRow;
   }
-  // A line longer than MaxLine(): the rows are not to be taken from this split.
+  // A line longer than the limit: the rows are not to be taken from this split.
   bool Failed() const { return longLine_; }
   // The bytes of the texts: the file's, less its line breaks.
   std::uint64_t TextBytes() const { return textBytes_; }
@@ -67,25 +66,6 @@ class LineSplit {
     std::uint16_t next[4];
   };
   static constexpr std::size_t kMarkBits = 16;  // marks are kept in blocks of at most 2^16
-
-  // The lines from the first of a part's rows to the end of the file, one reader per thread.
-  class Reader {
-   public:
-    Reader(const LineSplit& split, int part);
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-    // The next line without its line break; false past the end of the file and after a failure.
-    bool Next(std::string_view& line);
-    // A line was longer than MaxLine().
-    bool Failed() const { return failed_; }
-
-   private:
-    const char* data_;
-    std::uint64_t size_;
-    std::size_t maxLine_;
-    std::uint64_t pos_;
-    bool failed_ = false;
-  };
 
  private:
   friend class TextFile;
@@ -106,7 +86,6 @@ class LineSplit {
   };
   std::shared_ptr<const Text> text_;
   std::uint64_t size_ = 0;
-  std::size_t maxLine_ = kMaxLine;
   int group_ = 1;
   std::size_t rows_ = 0;
   std::uint64_t textBytes_ = 0;

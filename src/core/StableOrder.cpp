@@ -1,11 +1,17 @@
 #include "core/StableOrder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "core/Convert.h"
@@ -142,24 +148,50 @@ void SortKeys(Key* keys, Key* room, std::size_t n) {
     InParts(n, [&](std::size_t b, std::size_t e) { std::copy(from + b, from + e, keys + b); });
 }
 
-std::vector<int> Items(const std::vector<Key>& keys) {
-  std::vector<int> order(keys.size());
-  InParts(keys.size(), [&](std::size_t b, std::size_t e) {
+// Storage for n keys, which each phase views as the elements it holds there: the keys a sort
+// moves through, or the positions of the tied items whose next keys are being read (3 of them
+// fit in the bytes of a key). Nothing in it outlives its phase, so a view starts afresh.
+class Room {
+ public:
+  explicit Room(std::size_t n)
+      : bytes_(std::make_unique_for_overwrite<std::byte[]>(n * sizeof(Key))),
+        size_(n * sizeof(Key)) {}
+  template <typename T>
+  T* As(std::size_t count) {
+    static_assert(std::is_trivially_default_constructible_v<T> &&
+                  alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    assert(count * sizeof(T) <= size_);
+    // Begins the elements' lifetime without writing them (they are trivial).
+    T* const p = reinterpret_cast<T*>(bytes_.get());
+    std::uninitialized_default_construct_n(p, count);
+    return std::launder(p);
+  }
+
+ private:
+  std::unique_ptr<std::byte[]> bytes_;
+  std::size_t size_;
+};
+
+std::vector<int> Items(const Key* keys, std::size_t n) {
+  std::vector<int> order(n);
+  InParts(n, [&](std::size_t b, std::size_t e) {
     for (std::size_t i = b; i < e; ++i) order[i] = static_cast<int>(keys[i].item);
   });
   return order;
 }
 
 // The runs of items that tie on a key with more text to come (its count byte is more).
+// Items number below 2^31 (they are ints): a run takes 8 bytes, as a name sort may hold many.
 struct Run {
-  std::size_t first, last;
+  std::uint32_t first, last;
 };
 void FindRuns(const Key* keys, std::size_t begin, std::size_t end, std::uint64_t more,
               std::vector<Run>& out) {
   for (std::size_t i = begin; i < end;) {
     std::size_t stop = i + 1;
     while (stop < end && keys[stop] == keys[i]) ++stop;
-    if (stop - i > 1 && (keys[i].Value() & 0xFF) == more) out.push_back({i, stop});
+    if (stop - i > 1 && (keys[i].Value() & 0xFF) == more)
+      out.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(stop)});
     i = stop;
   }
 }
@@ -170,7 +202,8 @@ void FindRuns(const Key* keys, std::size_t begin, std::size_t end, std::uint64_t
 // the lowest part that met one is raised, which is that of the first bad item of all.
 std::vector<int> StableOrderByNumber(int first, int count, bool descending, const TextOf& textOf) {
   const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
-  std::vector<Key> keys(n);
+  Room keyRoom(n);  // each key written once, by the part that reads its text
+  Key* const keys = keyRoom.As<Key>(n);
   const int parts = PartsFor(n, kMinKeysPerPart);
   std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
   RunParts(parts, [&](int k) {
@@ -194,14 +227,197 @@ std::vector<int> StableOrderByNumber(int first, int count, bool descending, cons
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
   {
-    std::vector<Key> room(n);
-    SortKeys(keys.data(), room.data(), n);
+    Room room(n);
+    SortKeys(keys, room.As<Key>(n), n);
   }
-  return Items(keys);
+  return Items(keys, n);
 }
 
-// Every item gets a 64-bit key: 7 bytes of its text, big-endian and zero-padded, and in the
-// lowest byte how many bytes of the text are left from there, 8 standing for "more than 7".
+namespace {
+
+// The text order's sort (StableOrderByText below), one step a member.
+class TextSort {
+ public:
+  TextSort(int first, std::size_t n, bool descending, const TextOf& textOf)
+      : first_(first),
+        n_(n),
+        descending_(descending),
+        textOf_(textOf),
+        keyRoom_(n),
+        keys_(keyRoom_.As<Key>(n)),
+        room_(n) {}
+
+  std::vector<int> Order() {
+    const std::size_t shared = ReadFirstKeys();
+    SortKeys(keys_, room_.As<Key>(n_), n_);
+    FindRuns(keys_, 0, n_, More(), next_);
+    for (std::size_t depth = shared + kBytes; !next_.empty(); depth += kBytes) {
+      runs_.swap(next_);
+      next_.clear();
+      std::size_t tied = 0;
+      for (const Run& run : runs_) tied += run.last - run.first;
+      // A few tied items are read where they stand, so that a handful of long equal texts
+      // costs their length, not a pass over all items for every piece of it.
+      if (tied < n_ / 8)
+        ReadTiedKeysWhereTheyStand(tied, depth);
+      else
+        ReadTiedKeysInItemOrder(depth);
+      SortTiedRuns(tied, depth);
+    }
+    room_ = Room(0);  // given back before the order is made: the peak is the keys' and the order's
+    return Items(keys_, n_);
+  }
+
+ private:
+  static constexpr std::size_t kBytes = 7;
+  static constexpr std::uint64_t kMore = kBytes + 1;
+  static constexpr std::size_t kSample = 256;  // texts that guess how far all agree
+
+  // The count byte of a key with more text to come.
+  std::uint64_t More() const { return descending_ ? ~kMore & 0xFF : kMore; }
+
+  // 7 bytes of the text from depth on, big-endian and zero-padded, and in the lowest byte how
+  // many bytes are left from there (kMore standing for "more than 7"); complemented when
+  // descending.
+  void SetKey(Key& key, std::string_view text, std::size_t depth) const {
+    const std::size_t left = text.size() > depth ? text.size() - depth : 0;
+    unsigned char bytes[kBytes] = {};
+    if (left > 0) std::memcpy(bytes, text.data() + depth, std::min(left, kBytes));
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < kBytes; ++i) v = v << 8 | bytes[i];
+    v = v << 8 | std::min<std::uint64_t>(left, kMore);
+    key.SetValue(descending_ ? ~v : v);
+  }
+  void ReadKey(Key& key, std::size_t depth) const {
+    SetKey(key, textOf_(static_cast<int>(key.item)), depth);
+  }
+
+  // Reads every item's first key. Where all the texts share a key's bytes or more (a register
+  // whose types or names begin alike), the keys are read from where they first differ instead,
+  // and the rounds that would find every item tied are skipped. How far they agree is guessed
+  // from a sample and checked on every text as its key is read: a text that agrees less (rare)
+  // has all the keys read again from the start. The depth the keys were read at.
+  std::size_t ReadFirstKeys() {
+    if (n_ == 0) return 0;
+    const std::string head(textOf_(first_));
+    std::size_t depth = head.size();
+    for (std::size_t i = 0; i < n_ && depth >= kBytes; i += n_ / kSample + 1)
+      depth = Agreeing(textOf_(first_ + static_cast<int>(i)), head, depth);
+    if (depth < kBytes) depth = 0;
+    std::atomic<bool> agreed{true};
+    const auto read = [&](std::size_t at) {
+      InParts(n_, [&](std::size_t b, std::size_t e) {
+        bool agree = true;
+        for (std::size_t i = b; i < e; ++i) {
+          keys_[i].item = static_cast<std::uint32_t>(first_ + static_cast<int>(i));
+          const std::string_view text = textOf_(static_cast<int>(keys_[i].item));
+          SetKey(keys_[i], text, at);
+          agree = agree && (at == 0 || Agreeing(text, head, at) == at);
+        }
+        if (!agree) agreed = false;
+      });
+    };
+    read(depth);
+    if (agreed) return depth;
+    read(0);
+    return 0;
+  }
+  // How many of the first limit bytes of head text begins with.
+  static std::size_t Agreeing(std::string_view text, std::string_view head, std::size_t limit) {
+    const std::size_t n = std::min(limit, text.size());
+    return static_cast<std::size_t>(
+        std::mismatch(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), head.begin())
+            .first -
+        text.begin());
+  }
+
+  // On the cores: part k reads the runs that start in its share of the keys.
+  void ReadTiedKeysWhereTheyStand(std::size_t tied, std::size_t depth) {
+    const int parts = PartsFor(tied, kMinKeysPerPart);
+    RunParts(parts, [&](int k) {
+      const std::size_t from = Begin(n_, parts, k), to = Begin(n_, parts, k + 1);
+      for (auto r = FirstRunFrom(runs_, from); r != runs_.end() && r->first < to; ++r)
+        for (std::size_t p = r->first; p < r->last; ++p) ReadKey(keys_[p], depth);
+    });
+  }
+  static std::vector<Run>::const_iterator FirstRunFrom(const std::vector<Run>& runs,
+                                                       std::size_t from) {
+    return std::lower_bound(runs.begin(), runs.end(), from,
+                            [](const Run& run, std::size_t at) { return run.first < at; });
+  }
+
+  // Many tied items: their next keys are read in item order, in which the texts lie one after
+  // another as loaded, and put in place through the room (unused until the runs are sorted)
+  // viewed as the position of each item still tied, or kNotTied.
+  void ReadTiedKeysInItemOrder(std::size_t depth) {
+    constexpr std::uint32_t kNotTied = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t* const where = room_.As<std::uint32_t>(n_);
+    InParts(n_, [&](std::size_t b, std::size_t e) { std::fill(where + b, where + e, kNotTied); });
+    for (const Run& run : runs_)
+      for (std::size_t p = run.first; p < run.last; ++p)
+        where[keys_[p].item - static_cast<std::uint32_t>(first_)] = static_cast<std::uint32_t>(p);
+    InParts(n_, [&](std::size_t b, std::size_t e) {
+      for (std::size_t i = b; i < e; ++i)
+        if (where[i] != kNotTied)
+          SetKey(keys_[where[i]], textOf_(first_ + static_cast<int>(i)), depth);
+    });
+  }
+
+  // Big runs one after another, each on the cores, their runs left for the next round. The
+  // others are shared out among the cores and finished there, one after another: a run's
+  // rows, read once above, are then still in the cache for the rounds that run needs.
+  void SortTiedRuns(std::size_t tied, std::size_t depth) {
+    Key* const room = room_.As<Key>(n_);
+    const int parts = PartsFor(tied, kMinKeysPerPart);
+    const std::size_t big = tied / static_cast<std::size_t>(parts) + 1;
+    std::vector<Run> small;
+    for (const Run& run : runs_) {
+      if (run.last - run.first >= big) {
+        SortKeys(keys_ + run.first, room + run.first, run.last - run.first);
+        FindRuns(keys_, run.first, run.last, More(), next_);
+      } else {
+        small.push_back(run);
+      }
+    }
+    // Part k finishes the small runs that start in its share of the keys.
+    RunParts(parts, [&](int k) {
+      const std::size_t from = Begin(n_, parts, k), to = Begin(n_, parts, k + 1);
+      std::vector<Run> local, deeper;  // reused from run to run
+      for (auto r = FirstRunFrom(small, from); r != small.end() && r->first < to; ++r)
+        FinishRun(*r, room, depth, local, deeper);
+    });
+  }
+
+  // Sorts a run by its keys at depth, then its tied runs by their next keys, until none is left.
+  void FinishRun(const Run& whole, Key* room, std::size_t depth, std::vector<Run>& local,
+                 std::vector<Run>& deeper) {
+    local.assign(1, whole);
+    for (std::size_t d = depth;; d += kBytes) {
+      deeper.clear();
+      for (const Run& run : local) {
+        if (d > depth)
+          for (std::size_t p = run.first; p < run.last; ++p) ReadKey(keys_[p], d);
+        SortRange(keys_ + run.first, room + run.first, run.last - run.first);
+        FindRuns(keys_, run.first, run.last, More(), deeper);
+      }
+      if (deeper.empty()) return;
+      local.swap(deeper);
+    }
+  }
+
+  const int first_;
+  const std::size_t n_;
+  const bool descending_;
+  const TextOf& textOf_;
+  Room keyRoom_;  // each key written once, by the part that reads its first text
+  Key* const keys_;
+  Room room_;
+  std::vector<Run> runs_, next_;
+};
+
+}  // namespace
+
+// Every item gets a 64-bit key: 7 bytes of its text and how many are left (TextSort::SetKey).
 // Keys compared as numbers compare the texts as CompareStr does, as far as those 7 bytes go:
 // the first differing byte decides, or else the text that ends first comes first (a zero byte
 // of the text and one of padding differ in the count). The items are sorted stably by the keys
@@ -211,101 +427,7 @@ std::vector<int> StableOrderByNumber(int first, int count, bool descending, cons
 // itself looks at no text, and a text is read once for each 7 bytes that decide its place.
 // The keys are read and sorted on the cores (textOf is called from several threads at once).
 std::vector<int> StableOrderByText(int first, int count, bool descending, const TextOf& textOf) {
-  static constexpr std::size_t kBytes = 7;
-  static constexpr std::uint64_t kMore = kBytes + 1;
-  const auto setKey = [descending](Key& key, std::string_view text, std::size_t depth) {
-    const std::size_t left = text.size() > depth ? text.size() - depth : 0;
-    unsigned char bytes[kBytes] = {};
-    if (left > 0) std::memcpy(bytes, text.data() + depth, std::min(left, kBytes));
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < kBytes; ++i) v = v << 8 | bytes[i];
-    v = v << 8 | std::min<std::uint64_t>(left, kMore);
-    key.SetValue(descending ? ~v : v);
-  };
-  const std::uint64_t more = descending ? ~kMore & 0xFF : kMore;
-
-  const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
-  std::vector<Key> keys(n), room(n);
-  InParts(n, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i) {
-      keys[i].item = static_cast<std::uint32_t>(first + static_cast<int>(i));
-      setKey(keys[i], textOf(static_cast<int>(keys[i].item)), 0);
-    }
-  });
-
-  std::vector<Run> runs, next;
-  const auto findRuns = [&](std::size_t begin, std::size_t end) {
-    FindRuns(keys.data(), begin, end, more, next);
-  };
-
-  SortKeys(keys.data(), room.data(), n);
-  findRuns(0, n);
-  constexpr std::uint32_t kNotTied = std::numeric_limits<std::uint32_t>::max();
-  for (std::size_t depth = kBytes; !next.empty(); depth += kBytes) {
-    runs.swap(next);
-    next.clear();
-    std::size_t tied = 0;
-    for (const Run& run : runs) tied += run.last - run.first;
-    if (tied < n / 8) {
-      // A few tied items are read where they stand, so that a handful of long equal texts
-      // costs their length, not a pass over all items for every piece of it.
-      for (const Run& run : runs)
-        for (std::size_t p = run.first; p < run.last; ++p)
-          setKey(keys[p], textOf(static_cast<int>(keys[p].item)), depth);
-    } else {
-      // Many tied items: their next keys are read in item order, in which the texts lie one
-      // after another as loaded, and put in place through where (in the room, unused until
-      // the runs are sorted): the position of each item still tied, or kNotTied.
-      std::uint32_t* const where = &room.data()->high;  // 3 per key: n fit
-      InParts(n, [&](std::size_t b, std::size_t e) { std::fill(where + b, where + e, kNotTied); });
-      for (const Run& run : runs)
-        for (std::size_t p = run.first; p < run.last; ++p)
-          where[keys[p].item - static_cast<std::uint32_t>(first)] = static_cast<std::uint32_t>(p);
-      InParts(n, [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i)
-          if (where[i] != kNotTied)
-            setKey(keys[where[i]], textOf(first + static_cast<int>(i)), depth);
-      });
-    }
-    // Big runs one after another, each on the cores, their runs left for the next round. The
-    // others are shared out among the cores and finished there, one after another: a run's
-    // rows, read once above, are then still in the cache for the rounds that run needs.
-    const int parts = PartsFor(tied, kMinKeysPerPart);
-    const std::size_t big = tied / static_cast<std::size_t>(parts) + 1;
-    std::vector<Run> small;
-    for (const Run& run : runs) {
-      if (run.last - run.first >= big) {
-        SortKeys(keys.data() + run.first, room.data() + run.first, run.last - run.first);
-        findRuns(run.first, run.last);
-      } else {
-        small.push_back(run);
-      }
-    }
-    // Part k finishes the small runs that start in its share of the keys.
-    RunParts(parts, [&](int k) {
-      const std::size_t from = Begin(n, parts, k), to = Begin(n, parts, k + 1);
-      auto r = std::lower_bound(small.begin(), small.end(), from,
-                                [](const Run& run, std::size_t at) { return run.first < at; });
-      std::vector<Run> local, deeper;
-      for (; r != small.end() && r->first < to; ++r) {
-        local.assign(1, *r);
-        for (std::size_t d = depth;; d += kBytes) {
-          deeper.clear();
-          for (const Run& run : local) {
-            if (d > depth)
-              for (std::size_t p = run.first; p < run.last; ++p)
-                setKey(keys[p], textOf(static_cast<int>(keys[p].item)), d);
-            SortRange(keys.data() + run.first, room.data() + run.first, run.last - run.first);
-            FindRuns(keys.data(), run.first, run.last, more, deeper);
-          }
-          if (deeper.empty()) break;
-          local.swap(deeper);
-        }
-      }
-    });
-  }
-  std::vector<Key>().swap(room);
-  return Items(keys);
+  return TextSort(first, static_cast<std::size_t>(std::max(count, 0)), descending, textOf).Order();
 }
 
 }  // namespace core

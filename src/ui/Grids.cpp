@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/SortRows.h"
 #include "ui/Accessibility.h"
 #include "ui/Application.h"
 #include "ui/GridLoad.h"
@@ -176,6 +177,12 @@ void TStringGrid::DeleteRow(int row) {
 void TStringGrid::PermuteRows(int first, const std::vector<int>& order) {
   if (load_) FinishLoading();
   store_.Permute(first, order);
+  structural_ = true;
+  Changed();
+}
+
+void TStringGrid::SortRows(int first, int col, bool numeric, bool descending) {
+  core::SortRows(store_, first, col, numeric, descending);
   structural_ = true;
   Changed();
 }

@@ -120,6 +120,9 @@ class TStringGrid : public QAbstractScrollArea {
   void DeleteRow(int row);
   // New row first + k holds old row order[k]; order must be a permutation of first.. first+n-1.
   void PermuteRows(int first, const std::vector<int>& order);
+  // Orders the rows from first on by one column's cells (core::SortRows); a failure leaves them
+  // where they were.
+  void SortRows(int first, int col, bool numeric, bool descending);
 
   int ColWidths(int col) const;
   void SetColWidths(int col, int px);

@@ -1,6 +1,7 @@
-// The sort command: the order of each column in both directions, stability, the current row and
-// the spacer row, its result against a literal row-by-row insertion sort on random tables, and
-// the failures of number cells that do not read.
+// The sort command from its controls: the order of each column in both directions, stability,
+// the current row and the spacer row, its result against a literal row-by-row insertion sort
+// through the window's CompareRows, and the failures of number cells that do not read. The
+// reordering itself on random and long-tied tables is tested without a window (SortRowsTest).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -230,88 +231,6 @@ TEST_F(Sorting, FewerThanTwoRentalsStayAsTheyAre) {
     EXPECT_TRUE(SpacerEmpty());
   }
   EXPECT_TRUE(errors.Texts.empty());
-}
-
-// Random tables with many equal keys, numbers written several ways, texts alike for long
-// stretches (so that they tie past their first bytes), Cyrillic bytes, zero bytes and empty
-// texts: the rows come out exactly as from the insertion sort, for every column and direction.
-TEST_F(Sorting, GivesTheInsertionSortsResultOnRandomTables) {
-  std::mt19937 random(20150619);
-  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const auto number = [&] {
-    static const char* const kForms[] = {"%d", " %d", "+%d", "  +%d", "%03d"};
-    const int value = below(12) - 3;
-    char text[32];
-    const char* form = value < 0 ? "%d" : kForms[below(5)];
-    std::snprintf(text, sizeof text, form, value);
-    return std::string(text);
-  };
-  const auto text = [&] {
-    // Stems of lengths around the 15-byte pieces the sort compares at a time and between, and
-    // tails over a few bytes, so that many texts tie up to every byte position.
-    static const std::string kStems[] = {"",
-                                         "A",
-                                         "a",
-                                         kA,
-                                         kYoCap,
-                                         kYoSmall,
-                                         "Ivanov",
-                                         "Ivanova A",
-                                         "Ivanova Anna",
-                                         "Konstantinopols",
-                                         "Konstantinopolsk",
-                                         "Konstantinopolskaya Anna Serge",
-                                         "Konstantinopolskaya Anna Sergeevna"};
-    std::string t = kStems[below(13)];
-    const int extra = below(2) ? below(4) : below(24);
-    for (int i = 0; i < extra; ++i) {
-      static const char kBytes[] = {'\0', 'a', '\xC0', '\xFF'};
-      t += kBytes[below(4)];
-    }
-    return t;
-  };
-  CapturedErrors errors;
-  for (int column = 0; column < 5; ++column) {
-    for (const bool descending : {false, true}) {
-      SCOPED_TRACE("column " + std::to_string(column) + (descending ? " descending" : ""));
-      Rows rows(2000);
-      for (Row& row : rows)
-        row = {text(), number(), number(), text(), text() + std::to_string(below(1000))};
-      const Expected expected = ReferenceSort(rows, column, descending);
-      ASSERT_EQ(expected.error, "");
-      Fill(rows);
-      Sort(column, descending);
-      EXPECT_TRUE(Rentals() == expected.rows);
-      EXPECT_TRUE(SpacerEmpty());
-    }
-  }
-  EXPECT_TRUE(errors.Texts.empty());
-}
-
-// A few long texts that tie far into them among many short ones: the tied rows are then read
-// where they stand rather than in table order. They differ at bytes on both sides of 15 and 30.
-TEST_F(Sorting, AFewLongTiedTextsAmongManyShortOnes) {
-  std::mt19937 random(31);
-  Rows rows;
-  for (int i = 0; i < 1000; ++i) rows.push_back(RowWith(4, std::to_string(random() % 500), "s"));
-  const std::string stem(45, 'x');
-  for (const int at : {14, 15, 16, 29, 30, 31, 44}) {
-    for (const char c : {'b', 'a', 'b'}) {
-      std::string text = stem;
-      text[static_cast<std::size_t>(at)] = c;
-      rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(random() % rows.size()),
-                  RowWith(4, text, std::to_string(at) + c));
-      rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(random() % rows.size()),
-                  RowWith(4, text.substr(0, static_cast<std::size_t>(at) + 1), "short"));
-    }
-  }
-  for (const bool descending : {false, true}) {
-    SCOPED_TRACE(descending ? "descending" : "ascending");
-    Fill(rows);
-    Sort(4, descending);
-    const Rows sorted = Rentals();
-    EXPECT_TRUE(sorted == ReferenceSort(rows, 4, descending).rows);
-  }
 }
 
 // CompareRows itself: the chosen column and direction, read at each call.

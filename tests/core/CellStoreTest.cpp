@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/TestMain.h"
+#include "core/BigBlocks.h"
 #include "core/CellStore.h"
 #include "core/FaultInjection.h"
 #include "core/FileSizes.h"
@@ -500,6 +501,64 @@ TEST(CellStore, AppendRowsOfASplitWhoseReadFailedLeavesTheStoreAsItWas) {
 
 // Rows loaded from a file in the normal form go out of WriteRows as its own bytes, in blocks,
 // wherever they still follow one another; edited, added, moved rows and a short last row
+
+// Memory that runs out: every block from the n-th on is refused, for each n until a whole run
+// of changes needs no more. A change that fails leaves the store exactly as it was (the model
+// is not changed either), the reclaiming passes that cannot get their blocks leave the garbage
+// where it is, and no row is left pointing into a chunk or a file that was given back: the
+// texts read back whole after each failure and at the end.
+TEST(CellStore, RefusedMemoryLeavesEveryRowWhole) {
+  WriteFileBytes("rows.txt", Rentals(300, 20));
+  for (long allowed = 0;; ++allowed) {
+    SCOPED_TRACE("blocks allowed: " + std::to_string(allowed));
+    Filled f(40);
+    ASSERT_TRUE(AppendInParts(f.store, "rows.txt", 3));
+    Table model = AppendedLineByLine(f.model, "rows.txt", 5);
+    CellStore& store = f.store;
+    std::mt19937 random(99);
+    testing::RefuseBlocksAfter(allowed);
+    int failures = 0;
+    for (int step = 0; step < 6000; ++step) {
+      const auto what = static_cast<unsigned>(random() % 100);
+      const auto rows = static_cast<int>(model.size());
+      const int r = static_cast<int>(random() % static_cast<unsigned>(rows));
+      const int c = static_cast<int>(random() % 5);
+      const std::string t(random() % 4000, static_cast<char>('a' + step % 26));
+      try {
+        if (what < 2) {
+          store.EraseRow(r);
+          model.erase(model.begin() + r);
+        } else if (what < 4) {
+          store.SetRowCount(rows + 3);
+          model.resize(static_cast<std::size_t>(rows) + 3, std::vector<std::string>(5));
+        } else if (what < 5 && rows > 10) {
+          store.SetRowCount(rows - 2);
+          model.resize(static_cast<std::size_t>(rows) - 2);
+        } else {
+          store.Set(c, r, t);
+          model[r][c] = t;
+        }
+      } catch (const std::bad_alloc&) {
+        ++failures;
+        ASSERT_EQ(Contents(store), model) << "step " << step;
+      }
+    }
+    const long refused = testing::RefusedBlocks();
+    testing::RefuseBlocksAfter(-1);
+    ASSERT_EQ(Contents(store), model);
+    EXPECT_EQ(store.LiveBytes(), LiveBytes(model));
+    // And a store like any other once memory is there again.
+    store.Set(0, 0, "again");
+    model[0][0] = "again";
+    EXPECT_EQ(Contents(store), model);
+    if (refused == 0) {
+      EXPECT_EQ(failures, 0);
+      EXPECT_GT(allowed, 3);  // the run made chunks and reclaimed
+      break;
+    }
+  }
+}
+
 // (and files with LF alone) line by line: the file written is the normal form of the table.
 TEST(CellStore, WriteRowsWritesTheTableInTheNormalForm) {
   struct Case {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,7 +33,20 @@ Cells ReadGroups(const char* name, int group) {
   return cells;
 }
 
-// The rows as the parts of a split read them, one part after another; false when not split.
+// The line from at in the split's text without its line break, as the cell store reads it; at
+// moves on to the next. Lines past the file's end are the padding's, empty.
+std::string_view NextLine(const LineSplit& split, std::uint64_t& at) {
+  const char* const data = split.SharedText()->data();
+  const char* const from = data + at;
+  const auto* lf = static_cast<const char*>(
+      std::memchr(from, '\n', split.Bytes() + static_cast<std::uint64_t>(split.Group()) - at));
+  std::size_t n = static_cast<std::size_t>(lf - from);
+  at += n + 1;
+  if (n > 0 && from[n - 1] == '\r') --n;  // every CR of a split file is the first half of CR LF
+  return {from, n};
+}
+
+// The rows as the parts of a split lay them out, one part after another; false when not split.
 bool ReadSplit(const char* name, int group, int parts, Cells& cells, bool& failed,
                bool checkPosition = true) {
   testing::SetParts(parts);
@@ -46,12 +60,12 @@ bool ReadSplit(const char* name, int group, int parts, Cells& cells, bool& faile
   EXPECT_EQ(split.FirstRow(0), 0u);
   for (int k = 0; k < split.Parts(); ++k) {
     EXPECT_LE(split.FirstRow(k), split.FirstRow(k + 1));
-    LineSplit::Reader reader(split, k);
-    std::string_view line;
-    for (std::size_t r = split.FirstRow(k); r < split.FirstRow(k + 1); ++r)
-      for (int c = 0; c < group; ++c) cells.emplace_back(reader.Next(line) ? line : "");
-    failed = failed || reader.Failed();
+    for (std::size_t r = split.FirstRow(k); r < split.FirstRow(k + 1); ++r) {
+      std::uint64_t at = split.RowStart(k, r);
+      for (int c = 0; c < group; ++c) cells.emplace_back(NextLine(split, at));
+    }
   }
+  failed = split.Failed();
   EXPECT_EQ(cells.size(), split.Rows() * static_cast<std::size_t>(group));
   // The file's own reading is where it was: from the first line.
   if (checkPosition) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -134,6 +135,49 @@ TEST(StableOrder, GivesTheStableSortsResultOnRandomTexts) {
   }
 }
 
+// Texts that all begin alike for more than a key's bytes: the sort starts where they first
+// differ, which must give the same order as comparing them whole. The shared beginning ends
+// inside a text, at a text's end (one text is the beginning itself), and covers every text
+// (all equal); in one part and in several.
+TEST(StableOrder, TextsThatAllShareALongBeginning) {
+  std::mt19937 random(4242);
+  const std::string shared = "Konstantinopolskaya Anna Sergeevna, card ";
+  struct Case {
+    const char* what;
+    std::function<std::string(int)> text;
+  } cases[] = {
+      {"tails after the shared beginning",
+       [&](int) {
+         return shared + std::string(random() % 3, 'a') + std::to_string(random() % 40);
+       }},
+      {"the shared beginning alone among them",
+       [&](int i) { return i % 97 == 5 ? shared : shared + std::to_string(random() % 40); }},
+      {"a shorter beginning shared by all", [&](int i) { return shared.substr(0, 9 + i % 3); }},
+      // The sort guesses how far all agree from some of them: one that agrees less is not
+      // among those, and must still come last.
+      {"one text that leaves the shared beginning early",
+       [&](int i) {
+         return i == 1 ? shared.substr(0, 20) + "\xFF" : shared + std::to_string(random() % 40);
+       }},
+      {"all equal", [&](int) { return shared; }},
+      {"bytes of every value after it",
+       [&](int) { return shared + std::string(1, static_cast<char>(random() % 256)); }},
+  };
+  for (const Case& c : cases) {
+    Texts texts(3000);
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = c.text(static_cast<int>(i));
+    for (const int parts : {1, 5}) {
+      testing::SetParts(parts);
+      for (const bool descending : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(parts) + " parts" +
+                     (descending ? ", descending" : ""));
+        EXPECT_EQ(ByText(texts, descending), Reference(texts, descending));
+      }
+      testing::SetParts(0);
+    }
+  }
+}
+
 TEST(StableOrder, NumberTextsByValueAndEqualOnesInTheirOrder) {
   const OrderCase cases[] = {
       {"no items", {}, {}, {}},
@@ -178,6 +222,12 @@ TEST(StableOrder, InPartsTheSameOrderAndTheSameFailure) {
     t = std::to_string(random() % 60);
     if (random() % 3 == 0) t = "Ivanova Anna " + t + std::string(random() % 20, 'a');
   }
+  // Few long tied texts among short ones: those are read where they stand, on the parts too.
+  Texts fewLong(6000);
+  for (std::string& t : fewLong)
+    t = random() % 50
+            ? std::to_string(random() % 3000)
+            : "Ivanova Anna " + std::string(random() % 30, 'a') + std::to_string(random() % 3);
   for (std::string& t : numbers) t = std::to_string(static_cast<int>(random() % 2000) - 1000);
   std::vector<int> byValue(numbers.size());
   std::iota(byValue.begin(), byValue.end(), 0);
@@ -195,6 +245,7 @@ TEST(StableOrder, InPartsTheSameOrderAndTheSameFailure) {
     testing::SetParts(parts);
     for (const bool descending : {false, true}) {
       EXPECT_EQ(ByText(texts, descending), Reference(texts, descending));
+      EXPECT_EQ(ByText(fewLong, descending), Reference(fewLong, descending));
       EXPECT_EQ(ByNumber(numbers, descending), descending ? byValueDown : byValue);
     }
     try {

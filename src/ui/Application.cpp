@@ -53,6 +53,13 @@ class TQtApplication : public QApplication {
     if (window == nullptr) return Deliver(receiver, event);
     const TPaintRoom room(*window);
     if (!room) {
+      // An exposure still reaches the window, with its painting off: the window learns that
+      // it is shown, without which it would never paint.
+      if (event->type() == QEvent::Expose && window->updatesEnabled()) {
+        window->setUpdatesEnabled(false);
+        (void)Deliver(receiver, event);
+        window->setUpdatesEnabled(true);
+      }
       RepaintLater(window);
       return true;
     }

@@ -105,6 +105,14 @@ class TFilledRoom {
   std::vector<std::pair<void*, std::size_t>> held_;
 };
 
+// AddressSanitizer reserves terabytes of address space for itself: the child's limit would not
+// hold, and filling its room would leave the sanitizer none.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // Runs the case in a child process: its exit code, or 100 + the signal that ended it (SIGALRM
 // when it hung).
 int InAChild(const std::function<int()>& body) {
@@ -127,6 +135,7 @@ constexpr std::size_t kSlack = std::size_t{64} << 10;
 // for ever on a lock the failed first one held), no failure is reported, and the reserve is
 // set aside again once there is room.
 TEST(PaintRoom, AWindowShortOfRoomIsPaintedOnTheReservesRoomWhichIsTakenAgainOnceThereIsRoom) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
   const int code = InAChild([] {
     int reports = 0;
     ui::Application->OnException = [&](ui::TObject*, const std::string&) { ++reports; };
@@ -161,6 +170,7 @@ TEST(PaintRoom, AWindowShortOfRoomIsPaintedOnTheReservesRoomWhichIsTakenAgainOnc
 // No room at all, the reserve already given back: the paint waits, nothing is reported, the
 // program goes on; once there is room the window is painted without being asked again.
 TEST(PaintRoom, WithNoRoomAtAllThePaintWaitsAndComesOnceThereIsRoom) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
   const int code = InAChild([] {
     int reports = 0;
     ui::Application->OnException = [&](ui::TObject*, const std::string&) { ++reports; };

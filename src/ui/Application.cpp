@@ -18,10 +18,12 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "core/Errors.h"
 #include "ui/Forms.h"
 #include "ui/MemoryReserve.h"
+#include "ui/PaintRoom.h"
 #include "ui/QtText.h"
 #include "ui/StartRoom.h"
 
@@ -39,23 +41,57 @@ std::string& ExeNameForTesting() {
 // The toolkit's own work can run out of memory too (a window's picture sent to the display,
 // a font's glyphs), and Qt then throws from inside its event handling, where nothing would
 // catch it and the program would end. Caught here, it is reported like a handler's failure;
-// one that happens while that report is up is passed over, the event left undone.
+// one that happens while that report is up is passed over, the event left undone. A window's
+// paint is given its room first (ui/PaintRoom), and is put off where there is none; a failure
+// inside a paint is reported once the paint is over, since a box run from within it would paint
+// into a picture that is still being painted.
 class TQtApplication : public QApplication {
  public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
+    QWidget* const window = event != nullptr ? PaintedWindow(receiver, *event) : nullptr;
+    if (window == nullptr) return Deliver(receiver, event);
+    const TPaintRoom room(*window);
+    if (!room) {
+      // An exposure still reaches the window, with its painting off: the window learns that
+      // it is shown, without which it would never paint.
+      if (event->type() == QEvent::Expose && window->updatesEnabled()) {
+        window->setUpdatesEnabled(false);
+        (void)Deliver(receiver, event);
+        window->setUpdatesEnabled(true);
+      }
+      RepaintLater(window);
+      return true;
+    }
+    ++painting_;
+    const bool done = Deliver(receiver, event);
+    if (--painting_ == 0 && putOff_) Report(std::exchange(putOff_, nullptr));
+    return done;
+  }
+
+ private:
+  bool Deliver(QObject* receiver, QEvent* event) {
     try {
       return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
-      static bool reporting = false;
-      if (!reporting && Application != nullptr) {
-        reporting = true;
-        Application->HandleException(nullptr, std::current_exception());
-        reporting = false;
-      }
+      if (painting_ == 0)
+        Report(std::current_exception());
+      else if (!putOff_)
+        putOff_ = std::current_exception();
       return false;
     }
   }
+  static void Report(std::exception_ptr failure) noexcept {
+    static bool reporting = false;
+    if (!reporting && Application != nullptr) {
+      reporting = true;
+      Application->HandleException(nullptr, std::move(failure));
+      reporting = false;
+    }
+  }
+
+  int painting_ = 0;
+  std::exception_ptr putOff_;
 };
 
 }  // namespace

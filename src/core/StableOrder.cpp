@@ -169,7 +169,7 @@ class Room {
 
  private:
   std::unique_ptr<std::byte[]> bytes_;
-  std::size_t size_;
+  [[maybe_unused]] std::size_t size_;  // read by the assertion alone
 };
 
 std::vector<int> Items(const Key* keys, std::size_t n) {

@@ -152,16 +152,21 @@ inline void DeleteMainWindow(TForm1* f) {
 inline int Rentals(TForm1* f) { return f->Table->RowCount() - 2; }
 
 // The workloads, each timing one handler or step and printing its figures.
-void Load();  // LoadSaveBench.cpp
+// LoadSaveBench.cpp
+void Load();
 void Save();
-void Sort();  // SortBench.cpp
+// SortBench.cpp
+void Sort();
 void Resort();
-void Summaries();  // CommandsBench.cpp
+// CommandsBench.cpp
+void Summaries();
 void Add();
 void Delete();
-void Scroll();  // DisplayBench.cpp
+// DisplayBench.cpp
+void Scroll();
 void Paint();
-void Memory();  // MemoryBench.cpp
+// MemoryBench.cpp
+void Memory();
 void Start();
 void Peaks();
 

@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "core/SystemCalls.h"
 
 #include <fcntl.h>
@@ -141,3 +142,4 @@ int Unlink(const char* path) {
 
 }  // namespace sys
 }  // namespace core
+#endif  // !_WIN32

@@ -2,11 +2,19 @@
 // The system calls under the text files. Each first asks the fault hook (FaultInjection.h),
 // which may fail it with an errno value of its choice, and is retried on EINTR where the call
 // can be interrupted; each returns as the system call does, -1 with errno set on a failure.
+#ifdef _WIN32
+#include "core/SystemCallsWin.h"
+#else
 #include <sys/stat.h>
 #include <sys/types.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
+#ifdef _WIN32
+#include <functional>
+#include <string>
+#endif
 
 namespace core::sys {
 
@@ -30,5 +38,17 @@ int Access(const char* path, int how);
 ssize_t Readlink(const char* path, char* buf, std::size_t size);
 int Fchmod(int fd, mode_t mode);
 int Unlink(const char* path);
+
+#ifdef _WIN32
+// What the Windows back end adds for the calls the POSIX code makes outside the seam: paths
+// between UTF-8 and UTF-16, whether a process runs (OpenProcess), the names in a folder, and the
+// removal of a file that no running save holds.
+std::wstring Wide(const char* utf8);
+std::string Utf8(const wchar_t* wide);
+bool ProcessRuns(pid_t pid);
+pid_t ProcessId();
+bool ForEachName(const char* folder, const std::function<void(const char*)>& visit);
+bool RemoveUnlessHeld(const char* path);
+#endif
 
 }  // namespace core::sys

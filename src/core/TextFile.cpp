@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +97,15 @@ pid_t LeftoverWriter(std::string_view name, std::string_view base) {
 // cannot be removed stays, which costs room, not data, and does not fail the save.
 void RemoveLeftovers(const std::string& folder, const std::string& base) noexcept {
   const int saved = errno;
+#ifdef _WIN32
+  // Windows: a running save's temporary file shares nothing, so its removal fails.
+  const pid_t self = sys::ProcessId();
+  (void)sys::ForEachName(folder.c_str(), [&](const char* name) {
+    const pid_t writer = LeftoverWriter(name, base);
+    if (writer == 0 || writer == self || sys::ProcessRuns(writer)) return;
+    (void)sys::RemoveUnlessHeld((folder + "/" + name).c_str());
+  });
+#else
   if (DIR* const dir = ::opendir(folder.c_str())) {
     const pid_t self = ::getpid();
     while (const dirent* const entry = ::readdir(dir)) {
@@ -113,6 +124,7 @@ void RemoveLeftovers(const std::string& folder, const std::string& base) noexcep
     }
     ::closedir(dir);
   }
+#endif
   errno = saved;
 }
 

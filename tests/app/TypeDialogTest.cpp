@@ -2,7 +2,9 @@
 // with adding and deleting, closing without saving, and the main window's command that opens it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "common/CodePageText.h"
+#include "common/Posix.h"
 #include "common/TestMain.h"
 #include "core/FaultInjection.h"
 #include "ui/Application.h"

@@ -2,14 +2,20 @@
 // Things that are no plain files, as tests put them under the names of the program's files: a
 // socket, made here, and what kind of thing a name is.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/un.h>
+#endif
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "common/Posix.h"
 
 // A socket named name, left behind in the folder as a program that ended leaves one.
 inline void MakeSocket(const char* name) {

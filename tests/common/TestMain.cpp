@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/Posix.h"
 #include "common/TestEnvironment.h"
 #include "core/DateUtils.h"
 #include "core/FaultInjection.h"

@@ -2,12 +2,15 @@
 // then, with its permissions and its symbolic links; a save that fails keeps the old file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "common/Posix.h"
 #include "core/TextFileHelpers.h"
 
 namespace core {

@@ -2,7 +2,9 @@
 // limit on open files, and calls on a file that is not open the way they need.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "common/Posix.h"
 #include "common/FileKinds.h"
 #include "core/FaultInjection.h"
 #include "core/TextFileHelpers.h"

@@ -1,9 +1,13 @@
 // The temporary files of killed saves: which ones a save removes, and which it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "common/Posix.h"
 #include "core/FaultInjection.h"
 #include "core/TextFileHelpers.h"
 

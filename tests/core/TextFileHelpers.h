@@ -3,7 +3,9 @@
 // the names in a folder, the error a call raises, a child process to run a body in, another
 // process that holds a file open, and the check that a failed save changed nothing.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Posix.h"
 #include "common/TestMain.h"
 #include "core/Errors.h"
 #include "core/TextFile.h"

@@ -10,7 +10,9 @@
 // - saving writes the normal form of the input: every line ended by CR LF, groups of five,
 //   nothing after a Ctrl-Z met at a rental's start; an input already in that form is written
 //   back byte for byte, and loading what was saved gives the same rows.
+#ifndef _WIN32
 #include <sys/prctl.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Posix.h"
 #include "FuzzSupport.h"
 #include "LineModel.h"
 #include "core/CellStore.h"

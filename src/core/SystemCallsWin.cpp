@@ -175,6 +175,15 @@ bool Replace(int fd, HANDLE h, int flags) {
   return done;
 }
 
+// The files this process holds for replacing (LOCK_EX on a handle opened for reading), by
+// descriptor: the volume's serial number and the file's index.
+std::unordered_map<int, std::pair<DWORD, std::uint64_t>> replacing;
+
+std::pair<DWORD, std::uint64_t> IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 bool SameFile(HANDLE h, const BY_HANDLE_FILE_INFORMATION& was) {
   BY_HANDLE_FILE_INFORMATION now;
   return GetFileInformationByHandle(h, &now) &&
@@ -264,12 +273,37 @@ int Fsync(int fd) {
   return FlushFileBuffers(HandleOf(fd)) ? 0 : FailWithLast();
 }
 
+// Windows replaces no file that is open, even where every handle shares its deletion: when the
+// file replaced is one this process holds for its save (Flock), that hold is given up for the
+// rename (its descriptor stays open, on the null device, for the save's own close). Should
+// another program open the file in that moment, the rename fails as if it had been first.
 int Rename(const char* from, const char* to) {
   PROKAT_INJECT(SysCall::Rename)
-  if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  const std::wstring source = Wide(from), target = Wide(to);
+  constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(source.c_str(), target.c_str(), kFlags)) return 0;
+  const DWORD error = GetLastError();
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return FailWith(error);
+  const HANDLE h = CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (!known) return FailWith(error);
+  int holder = -1;
+  {
+    const std::lock_guard<std::mutex> hold(accessLock);
+    for (const auto& [fd, identity] : replacing)
+      if (identity == IdentityOf(info)) holder = fd;
+    if (holder >= 0) replacing.erase(holder);
+  }
+  if (holder < 0) return FailWith(error);
+  const HANDLE placeholder = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (placeholder == INVALID_HANDLE_VALUE || !Replace(holder, placeholder, O_RDONLY))
     return FailWithLast();
-  return 0;
+  return MoveFileExW(source.c_str(), target.c_str(), kFlags) ? 0 : FailWithLast();
 }
 
 int Link(const char* from, const char* to) {
@@ -282,6 +316,7 @@ int Close(int fd) {
   {
     const std::lock_guard<std::mutex> hold(accessLock);
     accessOf.erase(fd);
+    replacing.erase(fd);
   }
   const int r = ::_close(fd);
   if (e) {
@@ -305,8 +340,16 @@ int Flock(int fd, int operation) {
   const DWORD access = AccessOf(fd);
   const int flags = (access & GENERIC_WRITE) ? O_WRONLY : O_RDONLY;
   const DWORD share = ShareFor(operation, access);
+  const auto held = [&] {
+    const std::lock_guard<std::mutex> hold(accessLock);
+    if ((operation & LOCK_EX) && !(access & GENERIC_WRITE))
+      replacing[fd] = IdentityOf(was);
+    else
+      replacing.erase(fd);
+    return 0;
+  };
   const HANDLE fresh = ReOpenFile(old, access, share, 0);
-  if (fresh != INVALID_HANDLE_VALUE) return Replace(fd, fresh, flags) ? 0 : FailWithLast();
+  if (fresh != INVALID_HANDLE_VALUE) return Replace(fd, fresh, flags) ? held() : FailWithLast();
   if (GetLastError() != ERROR_SHARING_VIOLATION) return FailWithLast();
   std::wstring path(32768, L'\0');
   const DWORD n = GetFinalPathNameByHandleW(old, path.data(), 32768, FILE_NAME_NORMALIZED);
@@ -330,7 +373,7 @@ int Flock(int fd, int operation) {
     if (back != INVALID_HANDLE_VALUE) Replace(fd, back, flags);
     return FailWith(error);
   }
-  return Replace(fd, next, flags) ? 0 : FailWithLast();
+  return Replace(fd, next, flags) ? held() : FailWithLast();
 }
 
 int Stat(const char* path, struct stat* st) {

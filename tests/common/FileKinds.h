@@ -17,6 +17,7 @@
 
 #include "common/Posix.h"
 
+#ifdef PROKAT_TEST_FIFO
 // A socket named name, left behind in the folder as a program that ended leaves one.
 inline void MakeSocket(const char* name) {
   const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -39,3 +40,4 @@ inline std::string KindOf(const char* name) {
   if (S_ISREG(st.st_mode)) return "file";
   return "other";
 }
+#endif

@@ -99,6 +99,7 @@ TEST(AtomicSave, AReadOnlyFolderRefusesTheWriteAtOnce) {
   ExpectUntouched("ro", {"data.txt"}, "ro/data.txt", "old\r\n");
 }
 
+#ifdef PROKAT_TEST_RLIMIT
 TEST(AtomicSave, AFullDiskDuringWritingIsError112AndKeepsTheOldFile) {
   WriteFileBytes("data.txt", "old\r\n");
   // The file-size limit stands in for a full disk: write() then fails with EFBIG.
@@ -119,6 +120,7 @@ TEST(AtomicSave, AFullDiskDuringWritingIsError112AndKeepsTheOldFile) {
   EXPECT_EQ(status, 0);
   ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
 }
+#endif
 
 }  // namespace
 }  // namespace core

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/Posix.h"
 #include "core/Convert.h"
 #include "core/FormatSettings.h"
 

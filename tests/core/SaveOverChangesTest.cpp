@@ -3,6 +3,9 @@
 // every save keeps the file it replaces as "NAME~".
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -43,10 +46,22 @@ FileChange Save(const char* name, FileVersion& version, const Lines& lines, bool
 // Sets the file's modification time to that of the version, as a program that restores it
 // after writing in place would.
 void SetModified(const char* name, const FileVersion& version) {
+#ifdef _WIN32
+  // Windows keeps the time in 100 ns steps since 1601.
+  const std::int64_t steps = version.modifiedNs / 100 + 116444736000000000LL;
+  const FILETIME time{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+  const HANDLE h = CreateFileA(name, FILE_WRITE_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &time));
+  CloseHandle(h);
+#else
   const timespec times[2] = {{0, UTIME_OMIT},
                              {static_cast<time_t>(version.modifiedNs / 1'000'000'000),
                               static_cast<long>(version.modifiedNs % 1'000'000'000)}};
   ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
+#endif
 }
 
 TEST(SaveOverChanges, WhatAnotherProgramDidSinceTheReadingIsFound) {

@@ -75,6 +75,7 @@ inline IoFailure InOutErrorOf(F&& f) {
   return {0, "(no error)"};
 }
 
+#ifdef PROKAT_TEST_FORK
 // Runs body in a child process and returns its exit status (body's result).
 inline int InChild(const std::function<int()>& body) {
   const pid_t pid = fork();
@@ -91,6 +92,28 @@ inline int InChild(const std::function<int()>& body) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
 }
+#endif
+
+#ifdef _WIN32
+// Another holder of a file open, for reading or for writing, until it is destroyed. On Windows
+// a hold is the share mode of a handle, which meets every other handle alike, in this process or
+// another: a file open here holds it as another program's would.
+class Holder {
+ public:
+  Holder(const char* name, bool forWriting) : file_(name) {
+    try {
+      forWriting ? (void)file_.Rewrite() : file_.Reset();
+      held_ = true;
+    } catch (...) {
+    }
+  }
+  bool Held() const { return held_; }
+
+ private:
+  TextFile file_;
+  bool held_ = false;
+};
+#else
 
 // Another process that holds a file open, for reading or for writing, until it is destroyed.
 class Holder {
@@ -135,6 +158,7 @@ class Holder {
   int quit_ = -1;
   bool held_ = false;
 };
+#endif
 
 // A failed write leaves the old file as it was and no temporary file behind.
 inline void ExpectUntouched(const char* folder, const std::set<std::string>& entries,

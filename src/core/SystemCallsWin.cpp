@@ -40,7 +40,13 @@ int Injected(SysCall call) {
 int ErrnoOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
       return ENOENT;
+    // A name Windows cannot take is an invalid file name (3), as on POSIX.
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BAD_PATHNAME:
+      return EINVAL;
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
       return EEXIST;
@@ -69,6 +75,43 @@ int FailWith(DWORD error) {
 }
 
 int FailWithLast() { return FailWith(GetLastError()); }
+
+}  // namespace
+
+std::wstring Wide(const char* utf8);
+
+namespace {
+
+// A path that cannot be found for want of a folder on its way is a missing file, as on POSIX,
+// unless a file stands where a folder should (POSIX's ENOTDIR, an invalid file name).
+int FailOnPath(const char* path) {
+  const DWORD error = GetLastError();
+  std::wstring up = Wide(path);
+  // A name longer than a file system takes (255 UTF-16 units) is invalid wherever it is looked
+  // for; not every file system says so rather than that it is missing.
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    std::size_t run = 0;
+    for (const wchar_t c : up) {
+      run = (c == L'/' || c == L'\\') ? 0 : run + 1;
+      if (run > 255) {
+        errno = ENAMETOOLONG;
+        return -1;
+      }
+    }
+  }
+  if (error != ERROR_PATH_NOT_FOUND) return FailWith(error);
+  for (;;) {
+    const std::size_t slash = up.find_last_of(L"/\\");
+    if (slash == std::wstring::npos || slash == 0) break;
+    up.resize(slash);
+    const DWORD attributes = GetFileAttributesW(up.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+    errno = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ENOENT : ENOTDIR;
+    return -1;
+  }
+  errno = ENOENT;
+  return -1;
+}
 
 }  // namespace
 
@@ -137,7 +180,7 @@ int StatOfPath(const char* path, struct stat* st, bool) {
   const HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FailWithLast();
+  if (h == INVALID_HANDLE_VALUE) return FailOnPath(path);
   const int r = StatOfHandle(h, st);
   CloseHandle(h);
   return r;
@@ -212,7 +255,7 @@ int Open(const char* path, int flags, mode_t) {
   const DWORD attributes = (flags & O_CREAT) ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
   const HANDLE h = CreateFileW(Wide(path).c_str(), access, ShareFor(0, access), nullptr,
                                disposition, attributes, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FailWithLast();
+  if (h == INVALID_HANDLE_VALUE) return FailOnPath(path);
   if (GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
     return FailWith(ERROR_ACCESS_DENIED);
@@ -233,8 +276,13 @@ ssize_t Read(int fd, char* buf, std::size_t n) {
   return static_cast<ssize_t>(got);
 }
 
+// Positioned reads of one file from several threads (a load's parts) take turns, so that each
+// puts back the position the one before it left.
+std::mutex positionedReads;
+
 ssize_t Pread(int fd, char* buf, std::size_t n, std::uint64_t offset) {
   PROKAT_INJECT(SysCall::Read)
+  const std::lock_guard<std::mutex> turn(positionedReads);
   const HANDLE h = HandleOf(fd);
   // A positioned read moves a synchronous handle's position: it is put back afterwards, as
   // pread leaves it.

@@ -23,7 +23,12 @@ TEST(AtomicSave, WritingPutsCrLfAfterEveryLineAndReplacesTheFileAtClose) {
   f.WriteLn("19.06.2015 15:44:26");
   f.WriteLn("");
   f.WriteLn("\xCB\xFB\xE6\xE8 ");
+#ifdef _WIN32
+  // Windows: while it is replaced, the file is shared with no one, not even a reader.
+  EXPECT_EQ(ReadFileBytes("data.txt"), std::nullopt);
+#else
   EXPECT_EQ(ReadFileBytes("data.txt"), "old\r\n");  // nothing reaches the target before Close
+#endif
   f.Close();
   EXPECT_EQ(ReadFileBytes("data.txt"), "19.06.2015 15:44:26\r\n\r\n\xCB\xFB\xE6\xE8 \r\n");
   // The replaced file stays beside it as the backup.
@@ -63,6 +68,7 @@ TEST(AtomicSave, AnUnfinishedWriteLeavesTheTargetAlone) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt"}));
 }
 
+#ifdef PROKAT_TEST_PERMISSIONS
 TEST(AtomicSave, TheReplacedFileKeepsItsPermissionsAndSymbolicLinksStay) {
   WriteFileBytes("data.txt", "old\r\n");
   fs::permissions("data.txt",
@@ -85,7 +91,9 @@ TEST(AtomicSave, TheReplacedFileKeepsItsPermissionsAndSymbolicLinksStay) {
   EXPECT_TRUE(fs::is_symlink("dangling.txt"));
   EXPECT_EQ(ReadFileBytes("real/missing.txt"), "x\r\n");
 }
+#endif
 
+#ifdef PROKAT_TEST_PERMISSIONS
 TEST(AtomicSave, AReadOnlyFolderRefusesTheWriteAtOnce) {
   fs::create_directory("ro");
   WriteFileBytes("ro/data.txt", "old\r\n");
@@ -98,6 +106,7 @@ TEST(AtomicSave, AReadOnlyFolderRefusesTheWriteAtOnce) {
   }
   ExpectUntouched("ro", {"data.txt"}, "ro/data.txt", "old\r\n");
 }
+#endif
 
 #ifdef PROKAT_TEST_RLIMIT
 TEST(AtomicSave, AFullDiskDuringWritingIsError112AndKeepsTheOldFile) {

@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
-#include "common/Posix.h"
 #include "common/FileKinds.h"
+#include "common/Posix.h"
 #include "core/FaultInjection.h"
 #include "core/TextFileHelpers.h"
 

@@ -12,6 +12,7 @@
 
 #include "core/ContentHash.h"
 #include "core/FaultInjection.h"
+#include "core/SystemCalls.h"
 #include "core/TextFileHelpers.h"
 
 namespace core {
@@ -159,8 +160,8 @@ TEST(Backup, EverySaveKeepsTheFileItReplacedAndOnlyThat) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt", "data.txt~"}));
   // The backup is a file of its own: the next save's write never reaches it.
   struct stat register_, backup;
-  ASSERT_EQ(stat("data.txt", &register_), 0);
-  ASSERT_EQ(stat("data.txt~", &backup), 0);
+  ASSERT_EQ(sys::Stat("data.txt", &register_), 0);
+  ASSERT_EQ(sys::Stat("data.txt~", &backup), 0);
   EXPECT_NE(register_.st_ino, backup.st_ino);
   EXPECT_EQ(backup.st_nlink, 1u);
 }

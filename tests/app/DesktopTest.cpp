@@ -219,6 +219,7 @@ TEST_F(RussianQtTexts, TheCalendarNamesItsMonthsAndDaysInRussian) {
   EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
 }
 
+#ifdef PROKAT_TEST_SVG_ICON
 // The windows carry the program's own icon, built into it, where the desktop's icon theme has
 // none of the program's id; the desktop entry's name is that id.
 TEST(ProgramIdentity, TheWindowsGetTheBuiltInIconAndTheDesktopEntrysName) {
@@ -233,6 +234,7 @@ TEST(ProgramIdentity, TheWindowsGetTheBuiltInIconAndTheDesktopEntrysName) {
   EXPECT_EQ(w.add->windowIcon().pixmap(32, 32).toImage(), own);
   EXPECT_EQ(QGuiApplication::desktopFileName(), "ru.prokat.Prokat");
 }
+#endif
 
 #ifdef PROKAT_TEST_XDG
 // The user's data folder under a home and a data home the test makes.

@@ -440,12 +440,14 @@ TEST_F(TypeListDialog, AFileThatCannotBeOpenedIsReportedAndLeavesOnlyThePlacehol
     std::function<int()> arrange;  // returns a descriptor to release afterwards, or -1
     const char* message;
   } cases[] = {
+#ifdef PROKAT_TEST_PERMISSIONS
       {"unreadable",
        [] {
          chmod("types.txt", 0);
          return -1;
        },
        "File access denied."},
+#endif
       {"another program writes it",
        [] {
          const int fd = open("types.txt", O_RDWR);
@@ -682,7 +684,9 @@ TEST_F(TypesCommand, AfterAFailedReadingTheSaveKeepsTheFileShowsTheFailureAndThe
          flock(held, LOCK_EX);
        },
        [] { close(held); }, "I/O error 32."},
+#ifdef PROKAT_TEST_PERMISSIONS
       {"unreadable", [] { chmod("types.txt", 0200); }, [] {}, "File access denied."},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

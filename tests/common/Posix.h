@@ -8,6 +8,9 @@
 //   PROKAT_TEST_PERMISSIONS  the permission bits (chmod) and root's own checks
 //   PROKAT_TEST_RLIMIT       the resource limits (setrlimit: open files, address space)
 //   PROKAT_TEST_SYMLINKS     symbolic links followed by a save
+//   PROKAT_TEST_SVG_ICON     the window icon drawn from the SVG built in (the cross Qt has no
+//                            SVG image plugin: on Windows the windows take the program's own
+//                            icon resource)
 //   PROKAT_TEST_XDG          the XDG rules of the user's data folder (Windows has its own
 //                            test: %APPDATA%)
 // Elsewhere the tests' few POSIX calls have Windows counterparts here (setenv, unsetenv,
@@ -56,4 +59,5 @@ inline char* mkdtemp(char* pattern) {
 #define PROKAT_TEST_RLIMIT 1
 #define PROKAT_TEST_SYMLINKS 1
 #define PROKAT_TEST_XDG 1
+#define PROKAT_TEST_SVG_ICON 1
 #endif

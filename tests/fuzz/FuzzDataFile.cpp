@@ -94,7 +94,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnterFreshFolder();
   // The store asks for huge pages for its blocks, so that the first byte each part stores
   // would clear 2 MiB: more than all the rest of a small input's run.
+#ifndef _WIN32
   (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
   // The parts are read one after another: threads are no part of what is checked here, and
   // starting them would take most of the time.
   core::testing::RunPartsOnOneThread(true);

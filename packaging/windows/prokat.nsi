@@ -3,7 +3,8 @@
 ; keeps the registers in the user's application data (prokat.exe --user-data, started there),
 ; and an uninstaller that removes the program and leaves the user's registers in place.
 ; Defines from the command line: VERSION, STAGE (the installed files), OUTFILE.
-Unicode true
+; A 64-bit installer for the 64-bit program (and for a Wine without its 32-bit half).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 Name "Prokat"
@@ -34,8 +35,16 @@ Section "Prokat"
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  ; The Start-menu entry starts in the user's data folder, where the program keeps its files.
+  ; The Start-menu entry starts in the user's data folder, where the program keeps its files;
+  ; Windows starts nothing in a folder that is missing, so it is made here, with the empty
+  ; registers the program's own first start would make in it (never over existing ones).
   CreateDirectory "$APPDATA\prokat"
+  IfFileExists "$APPDATA\prokat\data.txt" +3 0
+    FileOpen $0 "$APPDATA\prokat\data.txt" w
+    FileClose $0
+  IfFileExists "$APPDATA\prokat\types.txt" +3 0
+    FileOpen $0 "$APPDATA\prokat\types.txt" w
+    FileClose $0
   SetOutPath "$APPDATA\prokat"
   CreateShortCut "$SMPROGRAMS\Prokat.lnk" "$INSTDIR\prokat.exe" "--user-data" "$INSTDIR\prokat.exe" 0
   WriteRegStr HKCU "Software\Prokat" "InstallDir" "$INSTDIR"

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/Posix.h"
 #include "FuzzSupport.h"
 #include "LineModel.h"
+#include "common/Posix.h"
 #include "core/CellStore.h"
 #include "core/FileSizes.h"
 #include "core/Parallel.h"

@@ -11,6 +11,8 @@
 //   PROKAT_TEST_SVG_ICON     the window icon drawn from the SVG built in (the cross Qt has no
 //                            SVG image plugin: on Windows the windows take the program's own
 //                            icon resource)
+//   PROKAT_TEST_POSIX_LOCALE the locale variables (LC_ALL, LC_TIME...) as the regional settings
+//                            (Windows has its own test: the user's regional settings)
 //   PROKAT_TEST_XDG          the XDG rules of the user's data folder (Windows has its own
 //                            test: %APPDATA%)
 // Elsewhere the tests' few POSIX calls have Windows counterparts here (setenv, unsetenv,
@@ -59,5 +61,6 @@ inline char* mkdtemp(char* pattern) {
 #define PROKAT_TEST_RLIMIT 1
 #define PROKAT_TEST_SYMLINKS 1
 #define PROKAT_TEST_XDG 1
+#define PROKAT_TEST_POSIX_LOCALE 1
 #define PROKAT_TEST_SVG_ICON 1
 #endif

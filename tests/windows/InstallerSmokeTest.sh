@@ -20,6 +20,9 @@ fail() {
   exit 1
 }
 step() { echo "smoke test: $*"; }
+# A Russian desk: Wine gives its programs the user locale ru-RU and the code page 1251 (the
+# locale need not be installed for Wine; this shell keeps its own).
+ru() { env LC_ALL=ru_RU.UTF-8 "$@"; }
 
 # A display Xvfb picks itself, kept through the clients' comings and goings.
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
@@ -33,14 +36,14 @@ DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 
 step "a fresh Wine prefix"
-wineboot --init >/dev/null 2>&1
+ru wineboot --init >/dev/null 2>&1
 wineserver -w
 user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
 programs=$user_dir/AppData/Local/Programs/Prokat
 data=$user_dir/AppData/Roaming/prokat
 
 step "the installer, silently"
-wine "$installer" /S >/dev/null 2>&1
+ru wine "$installer" /S >/dev/null 2>&1
 wineserver -w
 [ -f "$programs/prokat.exe" ] || fail "no prokat.exe in the user's programs folder"
 [ -f "$programs/uninstall.exe" ] || fail "no uninstaller"
@@ -52,18 +55,30 @@ case $shortcut in
 esac
 
 step "the Start-menu entry's program"
-wine start /unix "$shortcut" >/dev/null 2>&1 &
+ru wine start /unix "$shortcut" >/dev/null 2>&1 &
 main="Прокат спортивного инвентаря"
+# The program's shown window of that title, by its UTF-8 title (Wine writes the older WM_NAME in
+# the locale's own code, which xdotool's search reads).
+window_titled() {
+  local w
+  for w in $(xdotool search --onlyvisible --class prokat 2>/dev/null); do
+    if [ "$(xprop -id "$w" _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME(UTF8_STRING) = \"$1\"" ]; then
+      echo "$w"
+      return 0
+    fi
+  done
+  return 1
+}
 window=
 for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name "^$main\$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  window=$(window_titled "$main") && break
   sleep 0.2
 done
 [ -n "$window" ] || fail "the main window was not shown"
 wait_for() {
   local name=$1 found=
   for _ in $(seq 100); do
-    found=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1) && [ -n "$found" ] && break
+    found=$(window_titled "$name") && break
     sleep 0.1
   done
   [ -n "$found" ] || fail "no window \"$name\""
@@ -98,7 +113,7 @@ xdotool key --clearmodifiers alt+F4
 wineserver -w
 
 step "the uninstaller"
-wine "$programs/uninstall.exe" /S >/dev/null 2>&1
+ru wine "$programs/uninstall.exe" /S >/dev/null 2>&1
 wineserver -w
 # The NSIS uninstaller runs a copy of itself from the temporary folder and ends first.
 for _ in $(seq 100); do

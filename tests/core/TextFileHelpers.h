@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/Posix.h"
+#include "common/SecondProcess.h"
 #include "common/TestMain.h"
 #include "core/Errors.h"
 #include "core/TextFile.h"
@@ -95,23 +96,15 @@ inline int InChild(const std::function<int()>& body) {
 #endif
 
 #ifdef _WIN32
-// Another holder of a file open, for reading or for writing, until it is destroyed. On Windows
-// a hold is the share mode of a handle, which meets every other handle alike, in this process or
-// another: a file open here holds it as another program's would.
+// Another process that holds a file open, for reading or for writing, until it is destroyed: the
+// test program itself, started again (common/SecondProcess.h).
 class Holder {
  public:
-  Holder(const char* name, bool forWriting) : file_(name) {
-    try {
-      forWriting ? (void)file_.Rewrite() : file_.Reset();
-      held_ = true;
-    } catch (...) {
-    }
-  }
-  bool Held() const { return held_; }
+  Holder(const char* name, bool forWriting) : process_(forWriting ? "write" : "read", name) {}
+  bool Held() const { return process_.Ready(); }
 
  private:
-  TextFile file_;
-  bool held_ = false;
+  SecondProcess process_;
 };
 #else
 

@@ -1,13 +1,13 @@
 #pragma once
 // The one place that says which tests of POSIX-only matters a build has. The Windows build
 // (MinGW, run under Wine) compiles these cases out, by what they need:
-//   PROKAT_TEST_FORK         a child process made by fork: a save killed midway, a second
-//                            holder of a lock, a crash (the robustness helper is a real second
-//                            program and stays)
+//   PROKAT_TEST_FORK         a child process made by fork: the leftovers of ended and running
+//                            writers (a second holder of a file and a killed save have their
+//                            Windows form, common/SecondProcess.h and core/WindowsFilesTest.cpp)
 //   PROKAT_TEST_FIFO         a named pipe, a socket or a device in a file's place
-//   PROKAT_TEST_PERMISSIONS  the permission bits (chmod) and root's own checks
+//   PROKAT_TEST_PERMISSIONS  the permission bits (chmod) and root's own checks, and symbolic
+//                            links followed by a save
 //   PROKAT_TEST_RLIMIT       the resource limits (setrlimit: open files, address space)
-//   PROKAT_TEST_SYMLINKS     symbolic links followed by a save
 //   PROKAT_TEST_SVG_ICON     the window icon drawn from the SVG built in (the cross Qt has no
 //                            SVG image plugin: on Windows the windows take the program's own
 //                            icon resource)
@@ -15,6 +15,7 @@
 //                            (Windows has its own test: the user's regional settings)
 //   PROKAT_TEST_XDG          the XDG rules of the user's data folder (Windows has its own
 //                            test: %APPDATA%)
+// Whole test programs the Windows build leaves out are named in tests/CMakeLists.txt.
 // Elsewhere the tests' few POSIX calls have Windows counterparts here (setenv, unsetenv,
 // mkdtemp, flock).
 #ifdef _WIN32
@@ -59,7 +60,6 @@ inline char* mkdtemp(char* pattern) {
 #define PROKAT_TEST_FIFO 1
 #define PROKAT_TEST_PERMISSIONS 1
 #define PROKAT_TEST_RLIMIT 1
-#define PROKAT_TEST_SYMLINKS 1
 #define PROKAT_TEST_XDG 1
 #define PROKAT_TEST_POSIX_LOCALE 1
 #define PROKAT_TEST_SVG_ICON 1

@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "core/SystemCalls.h"
 
 #include <acl/libacl.h>
@@ -6,6 +7,7 @@
 #include <signal.h>
 #include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -239,5 +241,21 @@ void RemoveName(const char* path) {
   errno = saved;
 }
 
+void* MapMemory(std::size_t size) {
+  void* const block =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+}
+
+// Mapped with no access and no swap reserved: only address space.
+void* MapRoom(std::size_t size) {
+  void* const room =
+      ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return room == MAP_FAILED ? nullptr : room;
+}
+
+void UnmapMemory(void* block, std::size_t size) { ::munmap(block, size); }
+
 }  // namespace sys
 }  // namespace core
+#endif  // !_WIN32

@@ -2,7 +2,9 @@
 // with adding and deleting, closing without saving, and the main window's command that opens it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "common/CodePageText.h"
+#include "common/Posix.h"
 #include "common/TestMain.h"
 #include "core/FaultInjection.h"
 #include "ui/Application.h"
@@ -437,12 +440,14 @@ TEST_F(TypeListDialog, AFileThatCannotBeOpenedIsReportedAndLeavesOnlyThePlacehol
     std::function<int()> arrange;  // returns a descriptor to release afterwards, or -1
     const char* message;
   } cases[] = {
+#ifdef PROKAT_TEST_PERMISSIONS
       {"unreadable",
        [] {
          chmod("types.txt", 0);
          return -1;
        },
        "File access denied."},
+#endif
       {"another program writes it",
        [] {
          const int fd = open("types.txt", O_RDWR);
@@ -679,7 +684,9 @@ TEST_F(TypesCommand, AfterAFailedReadingTheSaveKeepsTheFileShowsTheFailureAndThe
          flock(held, LOCK_EX);
        },
        [] { close(held); }, "I/O error 32."},
+#ifdef PROKAT_TEST_PERMISSIONS
       {"unreadable", [] { chmod("types.txt", 0200); }, [] {}, "File access denied."},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
+#include "common/Posix.h"
 #include "core/FaultInjection.h"
 #include "core/TextFileHelpers.h"
 #include "core/WriteBehind.h"
@@ -25,7 +29,12 @@ TEST(AtomicSave, WritingPutsCrLfAfterEveryLineAndReplacesTheFileAtClose) {
   f.WriteLn("19.06.2015 15:44:26");
   f.WriteLn("");
   f.WriteLn("\xCB\xFB\xE6\xE8 ");
+#ifdef _WIN32
+  // Windows: while it is replaced, the file is shared with no one, not even a reader.
+  EXPECT_EQ(ReadFileBytes("data.txt"), std::nullopt);
+#else
   EXPECT_EQ(ReadFileBytes("data.txt"), "old\r\n");  // nothing reaches the target before Close
+#endif
   f.Close();
   EXPECT_EQ(ReadFileBytes("data.txt"), "19.06.2015 15:44:26\r\n\r\n\xCB\xFB\xE6\xE8 \r\n");
   // The replaced file stays beside it as the backup.
@@ -36,6 +45,12 @@ TEST(AtomicSave, WritingPutsCrLfAfterEveryLineAndReplacesTheFileAtClose) {
   EXPECT_EQ(ReadFileBytes("empty.txt"), "");
 }
 
+#ifdef _WIN32
+// Windows: the writes that would go past the page cache are plain ones made by the writer
+// thread (WriteBehind), where every other write is the caller's.
+const std::thread::id testThread = std::this_thread::get_id();
+bool WritingDirectly() { return std::this_thread::get_id() != testThread; }
+#else
 // Whether the hook's write goes to a temporary file open past the page cache (O_DIRECT).
 bool WritingDirectly() {
   for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
@@ -50,6 +65,7 @@ bool WritingDirectly() {
   }
   return false;
 }
+#endif
 
 // A big save goes past the page cache once a write through it is slow (here: always), through
 // the aligned buffers whatever the lines and blocks it is given; a file system that refuses a
@@ -127,6 +143,7 @@ TEST(AtomicSave, AnUnfinishedWriteLeavesTheTargetAlone) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt"}));
 }
 
+#ifdef PROKAT_TEST_PERMISSIONS
 TEST(AtomicSave, TheReplacedFileKeepsItsPermissionsAndSymbolicLinksStay) {
   WriteFileBytes("data.txt", "old\r\n");
   fs::permissions("data.txt",
@@ -149,7 +166,9 @@ TEST(AtomicSave, TheReplacedFileKeepsItsPermissionsAndSymbolicLinksStay) {
   EXPECT_TRUE(fs::is_symlink("dangling.txt"));
   EXPECT_EQ(ReadFileBytes("real/missing.txt"), "x\r\n");
 }
+#endif
 
+#ifdef PROKAT_TEST_PERMISSIONS
 TEST(AtomicSave, AReadOnlyFolderRefusesTheWriteAtOnce) {
   fs::create_directory("ro");
   WriteFileBytes("ro/data.txt", "old\r\n");
@@ -162,7 +181,9 @@ TEST(AtomicSave, AReadOnlyFolderRefusesTheWriteAtOnce) {
   }
   ExpectUntouched("ro", {"data.txt"}, "ro/data.txt", "old\r\n");
 }
+#endif
 
+#ifdef PROKAT_TEST_RLIMIT
 TEST(AtomicSave, AFullDiskDuringWritingIsError112AndKeepsTheOldFile) {
   WriteFileBytes("data.txt", "old\r\n");
   // The file-size limit stands in for a full disk: write() then fails with EFBIG.
@@ -183,6 +204,7 @@ TEST(AtomicSave, AFullDiskDuringWritingIsError112AndKeepsTheOldFile) {
   EXPECT_EQ(status, 0);
   ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
 }
+#endif
 
 }  // namespace
 }  // namespace core

@@ -11,34 +11,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 
-#include "core/FaultInjection.h"
+#include "core/InjectedFault.h"
 
-namespace core {
-
-namespace detail {
-extern std::atomic<FaultHook> faultHook;
-}  // namespace detail
-
-namespace sys {
-
-namespace {
-
-int Injected(SysCall call) {
-  const FaultHook hook = detail::faultHook.load(std::memory_order_relaxed);
-  return hook ? hook(call) : 0;
-}
-
-}  // namespace
-
-#define PROKAT_INJECT(call)           \
-  if (const int e = Injected(call)) { \
-    errno = e;                        \
-    return -1;                        \
-  }
+namespace core::sys {
 
 int Open(const char* path, int flags, mode_t mode) {
   PROKAT_INJECT(SysCall::Open)
@@ -256,6 +234,5 @@ void* MapRoom(std::size_t size) {
 
 void UnmapMemory(void* block, std::size_t size) { ::munmap(block, size); }
 
-}  // namespace sys
-}  // namespace core
+}  // namespace core::sys
 #endif  // !_WIN32

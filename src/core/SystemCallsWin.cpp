@@ -10,30 +10,20 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "core/Errors.h"
-#include "core/FaultInjection.h"
+#include "core/InjectedFault.h"
 #include "core/SystemCalls.h"
 
 namespace core {
 
-namespace detail {
-extern std::atomic<FaultHook> faultHook;
-}  // namespace detail
-
 namespace sys {
 
 namespace {
-
-int Injected(SysCall call) {
-  const FaultHook hook = detail::faultHook.load(std::memory_order_relaxed);
-  return hook ? hook(call) : 0;
-}
 
 // The errno value of a Windows error; the few that the POSIX code tests for by name are given
 // their POSIX values, every other keeps its own code.
@@ -242,12 +232,6 @@ bool SameFile(HANDLE h, const BY_HANDLE_FILE_INFORMATION& was) {
 }
 
 }  // namespace
-
-#define PROKAT_INJECT(call)           \
-  if (const int e = Injected(call)) { \
-    errno = e;                        \
-    return -1;                        \
-  }
 
 int Open(const char* path, int flags, mode_t) {
   PROKAT_INJECT(SysCall::Open)
@@ -586,12 +570,5 @@ void UnmapMemory(void* block, std::size_t) { VirtualFree(block, 0, MEM_RELEASE);
 
 int fstat(int fd, prokat_stat* st) { return core::sys::Fstat(fd, st); }
 int flock(int fd, int operation) { return core::sys::Flock(fd, operation); }
-int fcntl(int, int, ...) { return 0; }
-int kill(pid_t pid, int) {
-  if (core::sys::ProcessRuns(static_cast<int>(pid))) return 0;
-  errno = ESRCH;
-  return -1;
-}
-int fchown(int, uid_t, gid_t) { return 0; }
 
 #endif  // _WIN32

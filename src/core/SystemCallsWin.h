@@ -1,9 +1,9 @@
 #pragma once
 // On Windows, the vocabulary of the POSIX calls that the text files are written in, so that
 // the same code runs over the Win32 back end (SystemCallsWin.cpp): the file status the seam
-// fills in (identity from the volume serial and the file index, the last-write time in
-// nanoseconds), the open and lock flags, and the few calls made outside the seam. Paths are
-// UTF-8 here and UTF-16 at the system. Included by SystemCalls.h only.
+// fills in (identity from the volume serial and the file index, the last-write and change
+// times in nanoseconds), the open and lock flags, and the two calls made outside the seam. Paths
+// are UTF-8 here and UTF-16 at the system. Included by SystemCalls.h only.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -52,8 +52,6 @@ using gid_t = int;
 #define O_NOFOLLOW 0
 // A folder opened to sync its entries: Windows has no such sync, so the open is refused.
 #define O_DIRECTORY 0x01000000
-#define F_GETFL 3
-#define F_SETFL 4
 #define LOCK_SH 1
 #define LOCK_EX 2
 #define LOCK_NB 4
@@ -71,12 +69,8 @@ using gid_t = int;
 #define EDQUOT 122
 #endif
 
-// The POSIX calls that the text files make outside the seam, on the C library's descriptors
-// (which the seam's are too).
+// The two POSIX calls still made outside the seam, on the C library's descriptors (which the
+// seam's are too): the load's split takes the file's status, and tests hold files as another
+// program does.
 int fstat(int fd, prokat_stat* st);
 int flock(int fd, int operation);
-int fcntl(int fd, int command, ...);
-int kill(pid_t pid, int signal);
-int fchown(int fd, uid_t owner, gid_t group);
-inline uid_t geteuid() { return 1000; }  // never the all-powerful root of POSIX
-inline uid_t getuid() { return 1000; }

@@ -7,7 +7,9 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -45,10 +47,11 @@ TEST(AtomicSave, WritingPutsCrLfAfterEveryLineAndReplacesTheFileAtClose) {
   EXPECT_EQ(ReadFileBytes("empty.txt"), "");
 }
 
+const std::thread::id testThread = std::this_thread::get_id();
+
 #ifdef _WIN32
 // Windows: the writes that would go past the page cache are plain ones made by the writer
 // thread (WriteBehind), where every other write is the caller's.
-const std::thread::id testThread = std::this_thread::get_id();
 bool WritingDirectly() { return std::this_thread::get_id() != testThread; }
 #else
 // Whether the hook's write goes to a temporary file open past the page cache (O_DIRECT).
@@ -69,7 +72,9 @@ bool WritingDirectly() {
 
 // A big save goes past the page cache once a write through it is slow (here: always), through
 // the aligned buffers whatever the lines and blocks it is given; a file system that refuses a
-// direct write has it written the usual way. Byte for byte the same file either way.
+// direct write has it written the usual way, in order: the writer thread's writes after the
+// refusal are held back a little, and nothing of the caller's may overtake them. Byte for
+// byte the same file either way.
 TEST(AtomicSave, ABigFileIsTheSameWrittenPastThePageCache) {
   std::string block;
   for (int i = 0; block.size() < (std::size_t{3} << 20); ++i)
@@ -81,7 +86,10 @@ TEST(AtomicSave, ABigFileIsTheSameWrittenPastThePageCache) {
     static bool refuseThem;
     refuseThem = refuse;
     testing::SetFaultHook([](SysCall call) {
-      if (call != SysCall::Write || !WritingDirectly()) return 0;
+      if (call != SysCall::Write) return 0;
+      if (refusals == 1 && std::this_thread::get_id() != testThread)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!WritingDirectly()) return 0;
       ++directWrites;
       if (!refuseThem || refusals > 0) return 0;
       ++refusals;
@@ -107,7 +115,12 @@ TEST(AtomicSave, ABigFileIsTheSameWrittenPastThePageCache) {
     }
     testing::SetFaultHook(nullptr);
     testing::SetAlwaysDirect(false);
-    EXPECT_EQ(ReadFileBytes("data.txt"), expected);
+    // Compared whole, not line by line: a difference in megabytes of lines is no diff to print.
+    const std::string written = ReadFileBytes("data.txt").value_or("");
+    EXPECT_TRUE(written == expected)
+        << written.size() << " bytes written of " << expected.size() << ", the first difference at "
+        << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first -
+               written.begin();
     if (directWrites == 0) GTEST_SKIP() << "this file system takes no direct writes";
     EXPECT_EQ(refusals, refuse ? 1 : 0);
     EXPECT_GT(directWrites, refuse ? 0 : 5);

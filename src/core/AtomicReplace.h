@@ -2,12 +2,11 @@
 // The writing side of a text file (TextFile::Rewrite and Close): the file a name stands for is
 // replaced in one step by a temporary file written beside it, under an exclusive lock on the
 // file replaced, which is kept as "NAME~" (see TextFile.h).
-#include <sys/stat.h>
-
 #include <string>
 
 #include "core/ContentHash.h"
 #include "core/FileVersionCheck.h"
+#include "core/SystemCalls.h"
 #include "core/TextFile.h"
 
 namespace core {

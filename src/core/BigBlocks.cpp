@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/MemoryMarks.h"
+#include "core/SystemCalls.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -72,13 +73,14 @@ void Populate(char* p, std::size_t n) noexcept {
 
 #else
 
+// Whole pages from the system, zero-filled, with no huge pages asked for.
 char* Map(std::size_t size, std::size_t, Touch) {
-  void* block = std::calloc(size, 1);
+  void* block = sys::MapMemory(size);
   if (!block) throw std::bad_alloc();
   return static_cast<char*>(block);
 }
 
-void Unmap(char* block, std::size_t) noexcept { std::free(block); }
+void Unmap(char* block, std::size_t size) noexcept { sys::UnmapMemory(block, size); }
 
 void Populate(char*, std::size_t) noexcept {}
 

@@ -36,6 +36,7 @@ std::string InOutErrorMessage(int code) {
 //   EIO                                       1117 (device input/output error)
 //   ELOOP                                     1921 (too many symbolic links)
 //   any other errno e                         10000 + e
+//   kWindowsErrorBase + c (Windows only)      c    (the Windows error code as it stands)
 //
 // kFileNotOpen, kNotOpenForInput and kNotOpenForOutput (103, 104, 105) are raised by the
 // text-file functions for calls on a file in the wrong state, not made from an errno.
@@ -65,7 +66,9 @@ int ErrnoToInOutCode(int err) {
     case EEXIST:
       return kFileExists;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
       return kDiskFull;
     case EIO:
@@ -73,6 +76,7 @@ int ErrnoToInOutCode(int err) {
     case ELOOP:
       return kTooManyLinks;
     default:
+      if (err >= kWindowsErrorBase) return err - kWindowsErrorBase;
       return kOtherErrno + err;
   }
 }

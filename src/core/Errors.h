@@ -34,6 +34,9 @@ inline constexpr int kDiskFull = 112;          // no room left on the disk
 inline constexpr int kDeviceError = 1117;      // the device failed to read or write
 inline constexpr int kTooManyLinks = 1921;     // too many symbolic links on the way
 inline constexpr int kOtherErrno = 10000;      // plus the errno value of any other failure
+// On Windows, a system error code as the errno value kWindowsErrorBase + code, which stands
+// for that code itself (no POSIX errno value comes near it).
+inline constexpr int kWindowsErrorBase = 1 << 24;
 
 // Where a failure of a text file happened: opening it found nothing under its name, or
 // anything else (a read, a write, a close, an open that found the file and failed).

@@ -1,12 +1,10 @@
 #pragma once
 // The names and kinds of the files that TextFile reads and replaces, and how their failures are
 // raised: every failure is an EInOutError with the platform's code for the errno value.
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <string>
 
 #include "core/Errors.h"
+#include "core/SystemCalls.h"
 
 namespace core {
 

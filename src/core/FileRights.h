@@ -3,7 +3,7 @@
 // the group (and, for root, the owner), the mode, the access control list and the extended
 // attributes. Where the file system cannot keep one of these, the save goes on without it, as
 // cp does.
-#include <sys/stat.h>
+#include "core/SystemCalls.h"
 
 namespace core {
 

@@ -2,12 +2,11 @@
 // What a file is (its FileVersion, see TextFile.h), and whether it is still what a version
 // says: the identity, size and modification time, and the content's hash where the time stamp
 // is too close to tell a later change by.
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "core/ContentHash.h"
+#include "core/SystemCalls.h"
 #include "core/TextFile.h"
 
 namespace core {

@@ -28,7 +28,8 @@ void SetFormatSettings(const TFormatSettings& settings);
 TFormatSettings LocaleFormatSettings(std::string_view localeName);
 
 // The settings of this process's locale: LC_ALL, else LC_TIME (dates and times),
-// LC_NUMERIC (decimal separator), LC_CTYPE (code page), else LANG.
+// LC_NUMERIC (decimal separator), LC_CTYPE (code page), else LANG. On Windows: the user's
+// regional settings (GetLocaleInfoEx) and the ANSI code page (GetACP).
 TFormatSettings ProcessFormatSettings();
 
 }  // namespace core

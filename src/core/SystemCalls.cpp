@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "core/SystemCalls.h"
 
 #include <acl/libacl.h>
@@ -6,37 +7,16 @@
 #include <signal.h>
 #include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 
-#include "core/FaultInjection.h"
+#include "core/InjectedFault.h"
 
-namespace core {
-
-namespace detail {
-extern std::atomic<FaultHook> faultHook;
-}  // namespace detail
-
-namespace sys {
-
-namespace {
-
-int Injected(SysCall call) {
-  const FaultHook hook = detail::faultHook.load(std::memory_order_relaxed);
-  return hook ? hook(call) : 0;
-}
-
-}  // namespace
-
-#define PROKAT_INJECT(call)           \
-  if (const int e = Injected(call)) { \
-    errno = e;                        \
-    return -1;                        \
-  }
+namespace core::sys {
 
 int Open(const char* path, int flags, mode_t mode) {
   PROKAT_INJECT(SysCall::Open)
@@ -239,5 +219,20 @@ void RemoveName(const char* path) {
   errno = saved;
 }
 
-}  // namespace sys
-}  // namespace core
+void* MapMemory(std::size_t size) {
+  void* const block =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+}
+
+// Mapped with no access and no swap reserved: only address space.
+void* MapRoom(std::size_t size) {
+  void* const room =
+      ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return room == MAP_FAILED ? nullptr : room;
+}
+
+void UnmapMemory(void* block, std::size_t size) { ::munmap(block, size); }
+
+}  // namespace core::sys
+#endif  // !_WIN32

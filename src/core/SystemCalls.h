@@ -1,13 +1,21 @@
 #pragma once
-// The system calls under the text files. Each first asks the fault hook (FaultInjection.h),
-// which may fail it with an errno value of its choice, and is retried on EINTR where the call
-// can be interrupted; each returns as the system call does, -1 with errno set on a failure.
+// The system calls under the text files, and the memory the program maps itself. Each of the
+// files' calls first asks the fault hook (FaultInjection.h), which may fail it with an errno
+// value of its choice, and is retried on EINTR where the call can be interrupted; each returns
+// as the system call does, -1 with errno set on a failure.
+#ifdef _WIN32
+#include "core/SystemCallsWin.h"
+#else
 #include <sys/stat.h>
 #include <sys/types.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#ifdef _WIN32
+#include <string>
+#endif
 
 namespace core::sys {
 
@@ -67,5 +75,20 @@ void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t n);
 std::int64_t RealTimeNs();
 // Unlink, for a name that is normally gone already: a clean-up that fails nothing.
 void RemoveName(const char* path);
+
+// Memory straight from the system, in whole pages, zero-filled and given back whole by
+// UnmapMemory; nullptr when there is none.
+void* MapMemory(std::size_t size);
+// Room that no one may touch: it costs no memory, but counts against the process's limit
+// (address space here, the commit charge on Windows), so that giving it back makes that much
+// room; nullptr when there is none. Given back by UnmapMemory.
+void* MapRoom(std::size_t size);
+void UnmapMemory(void* block, std::size_t size);
+
+#ifdef _WIN32
+// Paths between the program's UTF-8 and the system's UTF-16 (the Windows back end's own).
+std::wstring Wide(const char* utf8);
+std::string Utf8(const wchar_t* wide);
+#endif
 
 }  // namespace core::sys

@@ -162,6 +162,13 @@ struct TextFile::Impl {
     const std::size_t n = c.outPos & ~(sys::kDirectAlign - 1);
     if (n == 0) return;
     WaitForWrite();
+    if (!direct) {
+      // The write under way fell back to the page cache: the rest is written here, in order,
+      // now that nothing else writes the file.
+      WriteAll(c.out, c.outPos);
+      c.outPos = 0;
+      return;
+    }
     behind.Start(replace.Fd(), c.out, n, version ? &writeHash : nullptr);
     written += n;
     char* const first = directBuffers.get();

@@ -1,8 +1,6 @@
 #pragma once
 // The reading of a text file (TextFile::Reset and its reads): the file opened under a shared
 // lock, read a buffer at a time, its line breaks found through the buffer's masks.
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>

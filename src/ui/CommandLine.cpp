@@ -51,8 +51,13 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv, const TProgramIn
   const QCommandLineOption showVersion({"v", "version"}, "Show the version and exit.");
   const QCommandLineOption userData(
       QString::fromLatin1(UserDataOption.substr(2)),
+#ifdef _WIN32
+      QString("Keep data.txt and types.txt in the user's data folder, %APPDATA%\\%1, made "
+              "when missing, instead of the current folder.")
+#else
       QString("Keep data.txt and types.txt in the user's data folder, $XDG_DATA_HOME/%1 "
               "(~/.local/share/%1), made when missing, instead of the current folder.")
+#endif
           .arg(folder));
   parser.addOptions({help, showVersion, userData});
 

@@ -14,10 +14,12 @@ namespace ui {
 
 namespace {
 
+#ifndef _WIN32
 bool Set(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
 }
+#endif
 
 // A message the toolkit gave while it opened its platform, held until it is known whether the
 // platform opened: if it did not, the one line says why, and these messages are not shown.
@@ -81,9 +83,13 @@ void EndWatchingTheDisplay() {
 }
 
 std::string WhyNoDisplay() {
+#ifdef _WIN32
+  return {};  // Windows: every desktop session has its display
+#else
   if (Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM")) return {};
   return "neither DISPLAY nor WAYLAND_DISPLAY is set; start it in a desktop session (over ssh, "
          "with X forwarding: ssh -X)";
+#endif
 }
 
 }  // namespace ui

@@ -1,10 +1,6 @@
 #include "ui/MemoryReserve.h"
 
-#include <cstdlib>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "core/SystemCalls.h"
 
 namespace ui {
 
@@ -13,27 +9,13 @@ namespace {
 // Room for the box's window and its picture sent to the display, its icon and its fonts.
 constexpr std::size_t kReserveSize = std::size_t{16} << 20;
 
-#if defined(__linux__)
-
-// Mapped with no access and no swap reserved, the room costs no memory, only address space; and
-// unmapped when given back, every release returns all of it. (Taken from malloc, only the first
-// release would: glibc then raises its threshold for mapping, the next 16 MiB come from the heap
-// and stay there when freed, out of reach of what maps its own memory, such as a thread's stack
-// or the window's picture.)
-void* MapRoom(std::size_t size) noexcept {
-  void* const room =
-      ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  return room == MAP_FAILED ? nullptr : room;
-}
-void UnmapRoom(void* room, std::size_t size) noexcept { ::munmap(room, size); }
-
-#else
-
-// Elsewhere the heap's own block, never touched.
-void* MapRoom(std::size_t size) noexcept { return std::malloc(size); }
-void UnmapRoom(void* room, std::size_t) noexcept { std::free(room); }
-
-#endif
+// Mapped with no access, the room costs no memory, only what the system's limit counts
+// (core::sys::MapRoom); and unmapped when given back, every release returns all of it. (Taken
+// from malloc, only the first release would: glibc then raises its threshold for mapping, the
+// next 16 MiB come from the heap and stay there when freed, out of reach of what maps its own
+// memory, such as a thread's stack or the window's picture.)
+void* MapRoom(std::size_t size) noexcept { return core::sys::MapRoom(size); }
+void UnmapRoom(void* room, std::size_t size) noexcept { core::sys::UnmapMemory(room, size); }
 
 }  // namespace
 

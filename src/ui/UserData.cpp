@@ -1,9 +1,13 @@
 #include "ui/UserData.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +18,7 @@
 
 namespace ui {
 
+#ifndef _WIN32
 namespace {
 
 // An environment variable's value when it is an absolute path, else nothing: the XDG rules
@@ -40,6 +45,43 @@ bool MakeFolders(const std::filesystem::path& folder, std::error_code& error) {
 }
 
 }  // namespace
+#endif
+
+#ifdef _WIN32
+
+// Windows: the user's roaming application data, %APPDATA%\<folderName>, where the profile
+// keeps programs' files; in UTF-8, as every path of the program.
+std::string UserDataFolder(std::string_view folderName) {
+  std::wstring base;
+  if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData != nullptr && *appData != L'\0')
+    base = appData;
+  else if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile != nullptr)
+    base = std::wstring(profile) + L"\\AppData\\Roaming";
+  const std::u8string path =
+      (std::filesystem::path(base) / std::u8string(folderName.begin(), folderName.end()))
+          .u8string();
+  return std::string(path.begin(), path.end());
+}
+
+void EnterUserDataFolder(std::string_view folderName, std::initializer_list<const char*> newFiles) {
+  const std::string utf8 = UserDataFolder(folderName);
+  const std::filesystem::path folder(std::u8string(utf8.begin(), utf8.end()));
+  std::error_code error;
+  const bool made = std::filesystem::create_directories(folder, error);
+  if (!error) std::filesystem::current_path(folder, error);
+  if (error) throw core::EInOutError(error.value());  // a Windows error code
+  if (!made) return;
+  for (const char* name : newFiles) {
+    const HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE)
+      CloseHandle(h);
+    else if (GetLastError() != ERROR_FILE_EXISTS)
+      throw core::EInOutError(static_cast<int>(GetLastError()));
+  }
+}
+
+#else
 
 std::string UserDataFolder(std::string_view folderName) {
   if (const char* dataHome = AbsolutePathIn("XDG_DATA_HOME"))
@@ -66,5 +108,7 @@ void EnterUserDataFolder(std::string_view folderName, std::initializer_list<cons
     if (fd >= 0) close(fd);
   }
 }
+
+#endif
 
 }  // namespace ui

@@ -2,7 +2,9 @@
 // reader announces, Qt's own texts are Russian once the application is initialised, and the
 // menu's start keeps the files in the user's data folder.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pwd.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "common/CodePageText.h"
+#include "common/Posix.h"
 #include "common/TestMain.h"
 #include "core/Errors.h"
 #include "ui/Application.h"
@@ -216,6 +219,7 @@ TEST_F(RussianQtTexts, TheCalendarNamesItsMonthsAndDaysInRussian) {
   EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
 }
 
+#ifdef PROKAT_TEST_SVG_ICON
 // The windows carry the program's own icon, built into it, where the desktop's icon theme has
 // none of the program's id; the desktop entry's name is that id.
 TEST(ProgramIdentity, TheWindowsGetTheBuiltInIconAndTheDesktopEntrysName) {
@@ -230,7 +234,9 @@ TEST(ProgramIdentity, TheWindowsGetTheBuiltInIconAndTheDesktopEntrysName) {
   EXPECT_EQ(w.add->windowIcon().pixmap(32, 32).toImage(), own);
   EXPECT_EQ(QGuiApplication::desktopFileName(), "ru.prokat.Prokat");
 }
+#endif
 
+#ifdef PROKAT_TEST_XDG
 // The user's data folder under a home and a data home the test makes.
 class UserDataFolder : public testing::Test {
  protected:
@@ -393,5 +399,23 @@ TEST_F(UserDataFolder, AFolderThatCannotBeMadeIsReportedAndTheWorkingFolderStays
   }
   chmod((home_ / ".local/share/prokat").c_str(), 0700);
 }
+#else
+// Windows: the user's roaming application data, made when missing, becomes the working folder,
+// in any script.
+TEST(UserDataFolder, LiesInTheRoamingApplicationDataAndIsEnteredInAnyScript) {
+  const std::filesystem::path start = std::filesystem::current_path();
+  const std::filesystem::path appData = start / u8"Данные 数据 \U0001F3BF";
+  const std::u8string saved = std::filesystem::path(_wgetenv(L"APPDATA")).u8string();
+  _wputenv_s(L"APPDATA", appData.c_str());
+  const std::string folder = ui::UserDataFolder(kDataFolderName);
+  const std::u8string expected = (appData / "prokat").u8string();
+  EXPECT_EQ(folder, std::string(expected.begin(), expected.end()));
+  ui::EnterUserDataFolder(kDataFolderName, {"data.txt"});
+  EXPECT_EQ(std::filesystem::current_path(), appData / "prokat");
+  EXPECT_EQ(ReadFileBytes("data.txt"), "");
+  _wputenv_s(L"APPDATA", std::filesystem::path(saved).c_str());
+  std::filesystem::current_path(start);
+}
+#endif
 
 }  // namespace

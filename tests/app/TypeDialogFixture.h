@@ -4,7 +4,9 @@
 // plainly and of the errors its box would have shown.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "common/CodePageText.h"
+#include "common/Posix.h"
 #include "common/TestMain.h"
 #include "core/FaultInjection.h"
 #include "ui/Application.h"

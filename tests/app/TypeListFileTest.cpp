@@ -145,12 +145,14 @@ TEST_F(TypeListDialog, AFileThatCannotBeOpenedIsReportedAndLeavesOnlyThePlacehol
     std::function<int()> arrange;  // returns a descriptor to release afterwards, or -1
     const char* message;
   } cases[] = {
+#ifdef PROKAT_TEST_PERMISSIONS
       {"unreadable",
        [] {
          chmod("types.txt", 0);
          return -1;
        },
        "File access denied."},
+#endif
       {"another program writes it",
        [] {
          const int fd = open("types.txt", O_RDWR);

@@ -131,7 +131,9 @@ TEST_F(TypesCommand, AfterAFailedReadingTheSaveKeepsTheFileShowsTheFailureAndThe
          flock(held, LOCK_EX);
        },
        [] { close(held); }, "I/O error 32."},
+#ifdef PROKAT_TEST_PERMISSIONS
       {"unreadable", [] { chmod("types.txt", 0200); }, [] {}, "File access denied."},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,15 +2,22 @@
 // Things that are no plain files, as tests put them under the names of the program's files: a
 // socket, made here, and what kind of thing a name is.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/un.h>
+#endif
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "common/Posix.h"
+
+#ifdef PROKAT_TEST_FIFO
 // A socket named name, left behind in the folder as a program that ended leaves one.
 inline void MakeSocket(const char* name) {
   const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -33,3 +40,4 @@ inline std::string KindOf(const char* name) {
   if (S_ISREG(st.st_mode)) return "file";
   return "other";
 }
+#endif

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "Posix.h"
+
 void SetTestEnvironment() {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("LC_ALL", "", 1);

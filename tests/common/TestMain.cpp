@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/Posix.h"
+#include "common/SecondProcess.h"
 #include "common/TestEnvironment.h"
 #include "core/DateUtils.h"
 #include "core/FaultInjection.h"
@@ -73,6 +75,9 @@ std::optional<std::string> ReadFileBytes(const char* name) {
 }
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  if (argc > 1 && std::string(argv[1]) == "--second-process") return SecondProcessMain(argc, argv);
+#endif
   SetTestEnvironment();
   testing::InitGoogleTest(&argc, argv);
   // Listing the tests (CTest's discovery) needs no application object.

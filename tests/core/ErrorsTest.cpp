@@ -45,7 +45,10 @@ TEST(Errors, SystemErrorsMapToThePlatformsCodes) {
       {ENFILE, kTooManyOpenFiles},  {EACCES, kAccessDenied},
       {EPERM, kAccessDenied},       {EROFS, kAccessDenied},
       {EISDIR, kAccessDenied},      {EWOULDBLOCK, kSharingViolation},
-      {ENOSPC, kDiskFull},          {EDQUOT, kDiskFull},
+      {ENOSPC, kDiskFull},
+#ifdef EDQUOT
+      {EDQUOT, kDiskFull},
+#endif
       {EFBIG, kDiskFull},           {EIO, kDeviceError},
       {EXDEV, kOtherErrno + EXDEV},
   };

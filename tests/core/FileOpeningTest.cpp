@@ -2,7 +2,9 @@
 // limit on open files, and calls on a file that is not open the way they need.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <utility>
 
 #include "common/FileKinds.h"
+#include "common/Posix.h"
 #include "core/FaultInjection.h"
 #include "core/TextFileHelpers.h"
 
@@ -37,12 +40,14 @@ TEST(FileOpening, OpeningFailuresCarryTheirCodesAndMessages) {
       {"name too long, writing", [] {}, longName, true, kInvalidFilename, "Invalid filename"},
       {"file under a file", [] { WriteFileBytes("plain", "x"); }, "plain/data.txt", false, 3,
        "Invalid filename"},
+#ifdef PROKAT_TEST_PERMISSIONS
       {"no read permission",
        [] {
          WriteFileBytes("data.txt", "old\r\n");
          fs::permissions("data.txt", fs::perms::owner_write);
        },
        "data.txt", false, kAccessDenied, "File access denied"},
+#endif
       {"read-only file",
        [] {
          WriteFileBytes("data.txt", "old\r\n");
@@ -53,8 +58,10 @@ TEST(FileOpening, OpeningFailuresCarryTheirCodesAndMessages) {
        false, kAccessDenied, "File access denied"},
       {"folder in the file's place, writing", [] { fs::create_directory("data.txt"); }, "data.txt",
        true, kAccessDenied, "File access denied"},
+#ifdef PROKAT_TEST_FIFO
       {"pipe in the file's place, writing", [] { ASSERT_EQ(mkfifo("data.txt", 0644), 0); },
        "data.txt", true, kAccessDenied, "File access denied"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,6 +84,7 @@ TEST(FileOpening, OpeningFailuresCarryTheirCodesAndMessages) {
   }
 }
 
+#ifdef PROKAT_TEST_FIFO
 // A pipe, a socket or a device as the file, directly or through a symbolic link, and also when
 // one takes the plain file's place between the checks and the open: refused at once, as a
 // folder is, with nothing read from it and nothing in the folder changed.
@@ -141,7 +149,9 @@ TEST(FileOpening, OnlyPlainFilesAreReadOrReplaced) {
       }
     }
 }
+#endif
 
+#ifdef PROKAT_TEST_FIFO
 // Bytes waiting in a pipe named as the file stay there: the pipe is not read.
 TEST(FileOpening, APipeWithBytesWaitingIsNotRead) {
   ASSERT_EQ(mkfifo("data.txt", 0644), 0);
@@ -154,7 +164,9 @@ TEST(FileOpening, APipeWithBytesWaitingIsNotRead) {
   EXPECT_EQ(read(pipe, buffer, sizeof buffer), 6);
   close(pipe);
 }
+#endif
 
+#ifdef PROKAT_TEST_RLIMIT
 TEST(FileOpening, TooManyOpenFilesIsError4) {
   WriteFileBytes("data.txt", "old\r\n");
   const int status = InChild([] {
@@ -177,6 +189,7 @@ TEST(FileOpening, TooManyOpenFilesIsError4) {
   EXPECT_EQ(status, 0);
   ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
 }
+#endif
 
 TEST(FileOpening, CallsOnAFileInTheWrongStateFail) {
   WriteFileBytes("data.txt", "x\r\n");

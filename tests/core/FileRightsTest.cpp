@@ -2,14 +2,18 @@
 // register's before they are copied, then its group (its owner too, for root), mode, access
 // control list and extended attributes, so that a save by another member of the register's
 // group takes the file from no one; and where a file system cannot keep them, the save goes on.
+#include <gtest/gtest.h>
+
+#include "common/Posix.h"
+#ifdef PROKAT_TEST_PERMISSIONS
 #include <acl/libacl.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <string>
@@ -20,6 +24,7 @@
 namespace core {
 namespace {
 
+#ifdef PROKAT_TEST_PERMISSIONS
 // The file's access control list as text, or "" when it has none beyond its mode.
 std::string AclText(const char* name) {
   const acl_t acl = acl_get_file(name, ACL_TYPE_ACCESS);
@@ -77,6 +82,8 @@ TEST(FileRights, TheNewFileHasNoMoreRightsThanTheRegisterUntilItsModeIsCopied) {
   umask(savedMask);
 }
 
+#endif  // PROKAT_TEST_PERMISSIONS
+
 // A file system that cannot keep owners, modes, lists or attributes (FAT through FUSE, many
 // network ones) refuses them with one of these: the save goes on, as cp does. Any other failure
 // fails it and keeps the old file.
@@ -111,6 +118,7 @@ TEST(FileRights, AFileSystemThatCannotKeepThemStillSaves) {
     }
 }
 
+#ifdef PROKAT_TEST_PERMISSIONS
 // Two users of one group, from ids no user database needs: the clerk's register in the shop's
 // folder, another clerk of the shop saves it. The new file keeps the group, the mode, the list
 // (a named reader's entry and the mask) and a user attribute; its owner is the clerk who saved,
@@ -167,6 +175,8 @@ TEST(FileRights, ASaveByAnotherMemberOfTheGroupKeepsTheGroupTheListAndTheAttribu
   }
   fs::remove_all("shop");
 }
+
+#endif  // PROKAT_TEST_PERMISSIONS
 
 }  // namespace
 }  // namespace core

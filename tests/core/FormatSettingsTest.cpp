@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/Posix.h"
 #include "core/Convert.h"
 #include "core/FormatSettings.h"
 
@@ -72,6 +77,7 @@ TEST(FormatSettings, OtherLocalesTakeTheSystemDataAndTheirLanguagesCodePage) {
   EXPECT_EQ(LocaleFormatSettings("xx_YY").ShortDateFormat, "dd.MM.yyyy");
 }
 
+#ifdef PROKAT_TEST_POSIX_LOCALE
 // Sets the locale variables for one test and puts the old values back.
 class ProcessLocale : public ::testing::Test {
  protected:
@@ -144,6 +150,52 @@ TEST_F(ProcessLocale, TheMarkersAreHeldInTheCodePageOfTheTexts) {
   setenv("LC_CTYPE", "el_GR.UTF-8", 1);
   EXPECT_EQ(ProcessFormatSettings().TimeAMString, greek.TimeAMString);
 }
+#else
+// Windows: the user's regional settings, as the user set them (as Control Panel does, through
+// SetLocaleInfo), with their separators taken out, and the ANSI code page.
+TEST(ProcessLocale, TheUsersRegionalSettingsAndTheAnsiCodePage) {
+  const LCTYPE types[] = {LOCALE_SSHORTDATE, LOCALE_STIMEFORMAT, LOCALE_SDECIMAL, LOCALE_S1159,
+                          LOCALE_S2359};
+  std::vector<std::wstring> saved;
+  for (const LCTYPE type : types) {
+    wchar_t value[128] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, type, value, 128);
+    saved.emplace_back(value);
+  }
+  const int acp = static_cast<int>(GetACP());
+  const struct {
+    const wchar_t* values[5];
+    TFormatSettings settings;
+  } cases[] = {
+      {{L"dd.MM.yyyy", L"H:mm:ss", L",", L"", L""},
+       {"dd.MM.yyyy", '.', "H:mm:ss", ':', "", "", ',', acp}},
+      {{L"M/d/yyyy", L"h:mm:ss tt", L".", L"AM", L"PM"},
+       {"M/d/yyyy", '/', "h:mm:ss tt", ':', "AM", "PM", '.', acp}},
+      {{L"dd/MM/yyyy", L"HH:mm:ss", L".", L"", L""},
+       {"dd/MM/yyyy", '/', "HH:mm:ss", ':', "", "", '.', acp}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings.ShortDateFormat + " " + c.settings.LongTimeFormat);
+    for (int i = 0; i < 5; ++i) {
+      if (*c.values[i] != L'\0') {
+        ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, types[i], c.values[i]));
+      }
+    }
+    const TFormatSettings s = ProcessFormatSettings();
+    EXPECT_EQ(s.ShortDateFormat, c.settings.ShortDateFormat);
+    EXPECT_EQ(s.DateSeparator, c.settings.DateSeparator);
+    EXPECT_EQ(s.LongTimeFormat, c.settings.LongTimeFormat);
+    EXPECT_EQ(s.TimeSeparator, c.settings.TimeSeparator);
+    EXPECT_EQ(s.TimeAMString, c.settings.TimeAMString);
+    EXPECT_EQ(s.TimePMString, c.settings.TimePMString);
+    EXPECT_EQ(s.DecimalSeparator, c.settings.DecimalSeparator);
+    EXPECT_EQ(s.CodePage, acp);
+  }
+  for (int i = 0; i < 5; ++i)
+    if (!saved[static_cast<std::size_t>(i)].empty())
+      SetLocaleInfoW(LOCALE_USER_DEFAULT, types[i], saved[static_cast<std::size_t>(i)].c_str());
+}
+#endif
 
 }  // namespace
 }  // namespace core

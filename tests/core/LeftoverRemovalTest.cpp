@@ -1,9 +1,13 @@
 // The temporary files of killed saves: which ones a save removes, and which it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "common/Posix.h"
 #include "core/FaultInjection.h"
 #include "core/TextFileHelpers.h"
 
@@ -20,6 +25,7 @@ namespace {
 // The temporary files that killed saves left: a save removes those of the file it replaces
 // whose writer no longer runs, and nothing else. A process that ended stands for a killed
 // save; one that still runs, for a copy still writing.
+#ifdef PROKAT_TEST_FORK
 class LeftoverRemoval : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,7 +55,9 @@ class LeftoverRemoval : public ::testing::Test {
   pid_t liveChild = -1;
   int quit[2] = {-1, -1};
 };
+#endif
 
+#ifdef PROKAT_TEST_FORK
 TEST_F(LeftoverRemoval, ASaveRemovesThoseOfEndedWritersOfItsFileAndNothingElse) {
   const std::string self = std::to_string(getpid());
   const std::set<std::string> removed = {Temp(dead, 0), Temp(dead, 17)};
@@ -105,7 +113,9 @@ TEST_F(LeftoverRemoval, ASaveRemovesThoseOfEndedWritersOfItsFileAndNothingElse) 
   after.erase(Temp(dead, 1));
   EXPECT_EQ(Entries(), after);
 }
+#endif
 
+#ifdef PROKAT_TEST_FORK
 TEST_F(LeftoverRemoval, ThoseOfTheReplacedFileGoInItsFolderAndAFailedRemovalFailsNoSave) {
   fs::create_directory("real");
   fs::create_symlink("real/data.txt", "data.txt");  // the file replaced lies in real/
@@ -121,6 +131,7 @@ TEST_F(LeftoverRemoval, ThoseOfTheReplacedFileGoInItsFolderAndAFailedRemovalFail
   EXPECT_EQ(Entries("real"), (std::set<std::string>{"data.txt", "data.txt~"}));
   EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt", "real", Temp(dead, 1)}));
 }
+#endif
 
 }  // namespace
 }  // namespace core

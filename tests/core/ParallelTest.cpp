@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Posix.h"
 #include "core/Parallel.h"
 
 namespace {
@@ -64,6 +69,7 @@ TEST(Parallel, TheLowestFailingPartsExceptionComesBackAfterAllEnded) {
   }
 }
 
+#ifdef PROKAT_TEST_RLIMIT
 // Where no thread can be started (the address space is used up, so that a thread's stack
 // cannot be had), every part still runs, on the calling thread: fewer threads, no failure.
 TEST(Parallel, PartsRunOnTheCallingThreadWhereNoThreadCanBeStarted) {
@@ -97,6 +103,7 @@ TEST(Parallel, PartsRunOnTheCallingThreadWhereNoThreadCanBeStarted) {
   if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "threads start even in a full address space";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#endif
 
 // A part that runs parts of its own runs them itself: the shared threads are not waited for by
 // one of their own.

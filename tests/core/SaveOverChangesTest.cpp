@@ -3,16 +3,21 @@
 // every save keeps the file it replaces as "NAME~".
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
 #include <ctime>
 
+#include "common/Posix.h"
 #include "core/ContentHash.h"
 #include "core/FaultInjection.h"
 #include "core/FileSizes.h"
 #include "core/Parallel.h"
+#include "core/SystemCalls.h"
 #include "core/TextFileHelpers.h"
 
 namespace core {
@@ -47,10 +52,22 @@ FileChange Save(const char* name, FileVersion& version, const Lines& lines, bool
 // Sets the file's modification time to that of the version, as a program that restores it
 // after writing in place would.
 void SetModified(const char* name, const FileVersion& version) {
+#ifdef _WIN32
+  // Windows keeps the time in 100 ns steps since 1601.
+  const std::int64_t steps = version.modifiedNs / 100 + 116444736000000000LL;
+  const FILETIME time{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+  const HANDLE h = CreateFileA(name, FILE_WRITE_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &time));
+  CloseHandle(h);
+#else
   const timespec times[2] = {{0, UTIME_OMIT},
                              {static_cast<time_t>(version.modifiedNs / 1'000'000'000),
                               static_cast<long>(version.modifiedNs % 1'000'000'000)}};
   ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
+#endif
 }
 
 TEST(SaveOverChanges, WhatAnotherProgramDidSinceTheReadingIsFound) {
@@ -103,6 +120,7 @@ TEST(SaveOverChanges, WhatAnotherProgramDidSinceTheReadingIsFound) {
   }
 }
 
+#ifdef PROKAT_TEST_SHARED_WRITES
 // Another program's change made while the file is read, in place (the same size) or appended:
 // what was read is neither version, so the save asks, whether the lines were read one by one or
 // the file whole in parts, and whether its time stamp was old or too recent to tell by.
@@ -167,6 +185,7 @@ TEST(SaveOverChanges, AChangeWhileTheFileIsReadIsFound) {
     EXPECT_EQ(ReadFileBytes("data.txt"), theirs);
   }
 }
+#endif
 
 // Told to replace the file it found, a save replaces that file only: one changed again since
 // the question is asked about again.
@@ -231,8 +250,8 @@ TEST(Backup, EverySaveKeepsTheFileItReplacedAndOnlyThat) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt", "data.txt~"}));
   // The backup is a file of its own: the next save's write never reaches it.
   struct stat register_, backup;
-  ASSERT_EQ(stat("data.txt", &register_), 0);
-  ASSERT_EQ(stat("data.txt~", &backup), 0);
+  ASSERT_EQ(sys::Stat("data.txt", &register_), 0);
+  ASSERT_EQ(sys::Stat("data.txt~", &backup), 0);
   EXPECT_NE(register_.st_ino, backup.st_ino);
   EXPECT_EQ(backup.st_nlink, 1u);
 }
@@ -268,14 +287,16 @@ TEST(Backup, WithoutHardLinksTheBackupIsAWholeCopyAndTheRegisterIsNeverMissing) 
     SCOPED_TRACE(c.err);
     fs::remove("data.txt~");
     WriteFileBytes("data.txt", "old\r\n");
+#ifdef PROKAT_TEST_PERMISSIONS
     ASSERT_EQ(chmod("data.txt", 0640), 0);
+#endif
     static int failWith;
     static int missingAt;  // the calls that found no data.txt
     failWith = c.err;
     missingAt = 0;
     testing::SetFaultHook([](SysCall call) {
-      struct stat st;
-      if (::lstat("data.txt", &st) != 0) ++missingAt;
+      std::error_code error;
+      if (!fs::exists(fs::symlink_status("data.txt", error))) ++missingAt;
       return call == SysCall::Link ? failWith : 0;
     });
     const IoFailure failure = InOutErrorOf([] { WriteLines("data.txt", {"new"}); });
@@ -285,11 +306,11 @@ TEST(Backup, WithoutHardLinksTheBackupIsAWholeCopyAndTheRegisterIsNeverMissing) 
     if (c.code == 0) {
       EXPECT_EQ(ReadFileBytes("data.txt"), "new\r\n");
       EXPECT_EQ(ReadFileBytes("data.txt~"), "old\r\n");
-      struct stat register_, backup;
-      ASSERT_EQ(stat("data.txt", &register_), 0);
-      ASSERT_EQ(stat("data.txt~", &backup), 0);
-      EXPECT_NE(register_.st_ino, backup.st_ino);
-      EXPECT_EQ(backup.st_mode & 07777, 0640u);
+      EXPECT_FALSE(fs::equivalent("data.txt", "data.txt~"));  // two files, not two names
+#ifdef PROKAT_TEST_PERMISSIONS
+      EXPECT_EQ(fs::status("data.txt~").permissions(),
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
       EXPECT_EQ(Entries(), (std::set<std::string>{"data.txt", "data.txt~"}));
     } else {
       ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");

@@ -3,7 +3,9 @@
 // the names in a folder, the error a call raises, a child process to run a body in, another
 // process that holds a file open, and the check that a failed save changed nothing.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Posix.h"
+#include "common/SecondProcess.h"
 #include "common/TestMain.h"
 #include "core/Errors.h"
 #include "core/TextFile.h"
@@ -72,6 +76,7 @@ inline IoFailure InOutErrorOf(F&& f) {
   return {0, "(no error)"};
 }
 
+#ifdef PROKAT_TEST_FORK
 // Runs body in a child process and returns its exit status (body's result).
 inline int InChild(const std::function<int()>& body) {
   const pid_t pid = fork();
@@ -88,6 +93,20 @@ inline int InChild(const std::function<int()>& body) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
 }
+#endif
+
+#ifdef _WIN32
+// Another process that holds a file open, for reading or for writing, until it is destroyed: the
+// test program itself, started again (common/SecondProcess.h).
+class Holder {
+ public:
+  Holder(const char* name, bool forWriting) : process_(forWriting ? "write" : "read", name) {}
+  bool Held() const { return process_.Ready(); }
+
+ private:
+  SecondProcess process_;
+};
+#else
 
 // Another process that holds a file open, for reading or for writing, until it is destroyed.
 class Holder {
@@ -132,6 +151,7 @@ class Holder {
   int quit_ = -1;
   bool held_ = false;
 };
+#endif
 
 // A failed write leaves the old file as it was and no temporary file behind.
 inline void ExpectUntouched(const char* folder, const std::set<std::string>& entries,

@@ -10,7 +10,9 @@
 // - saving writes the normal form of the input: every line ended by CR LF, groups of five,
 //   nothing after a Ctrl-Z met at a rental's start; an input already in that form is written
 //   back byte for byte, and loading what was saved gives the same rows.
+#ifndef _WIN32
 #include <sys/prctl.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +22,7 @@
 
 #include "FuzzSupport.h"
 #include "LineModel.h"
+#include "common/Posix.h"
 #include "core/CellStore.h"
 #include "core/FileSizes.h"
 #include "core/Parallel.h"
@@ -91,7 +94,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnterFreshFolder();
   // The store asks for huge pages for its blocks, so that the first byte each part stores
   // would clear 2 MiB: more than all the rest of a small input's run.
+#ifndef _WIN32
   (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
   // The parts are read one after another: threads are no part of what is checked here, and
   // starting them would take most of the time.
   core::testing::RunPartsOnOneThread(true);

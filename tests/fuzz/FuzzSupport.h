@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Posix.h"
 #include "core/FormatSettings.h"
 
 namespace fuzz {

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   for (const auto& path : paths) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+      std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
       return 1;
     }
     inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    std::fprintf(stderr, "%s\n", paths[i].filename().c_str());
+    std::fprintf(stderr, "%s\n", paths[i].filename().string().c_str());
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(inputs[i].data()),
                            inputs[i].size());
   }

@@ -1,7 +1,9 @@
 #pragma once
 // Shared by the robustness tests: registers of rentals as file bytes, what a window holds, the
 // working folder's entries, and the helper program that plays a second running copy.
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Posix.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "ui/Classes.h"

@@ -1,9 +1,13 @@
 // The application object: the title, the error box's text and the box itself, the guard.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/Posix.h"
+#ifdef PROKAT_TEST_RLIMIT
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QFontInfo>
@@ -290,6 +294,7 @@ TEST(Application, InitializeGivesTheWindowsTheIconAndTheDesktopEntryItIsGiven) {
   QGuiApplication::setDesktopFileName(QString());
 }
 
+#ifdef PROKAT_TEST_RLIMIT
 // Out of memory, again and again, where the address space is used up: each error box still has
 // the reserve's room, mapped memory included (a thread's stack, a window's picture), and the
 // room is set aside again once the box is closed. In a child process, whose address space is
@@ -347,6 +352,7 @@ TEST(ErrorBox, TheThirdOutOfMemoryBoxStillHasTheReservesRoom) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "bits 0, 2, 4: the first, second, third box had no room; "
                                        "1, 3, 5: the reserve was not set aside again after it";
 }
+#endif
 
 // The only test that creates windows owned by the application: the first one stays the test
 // program's main window.

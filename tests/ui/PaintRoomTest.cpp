@@ -2,6 +2,8 @@
 // error box's reserve, waits where there is none, and a failure inside it is reported once it
 // is over. Each case runs in a child process whose address space is limited and then filled;
 // a child that hangs is ended by an alarm.
+#include "common/Posix.h"
+#ifdef PROKAT_TEST_RLIMIT
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -249,3 +251,4 @@ TEST(PaintRoom, AFailureInsideAPaintIsReportedOnceThePaintIsOver) {
 }
 
 }  // namespace
+#endif  // PROKAT_TEST_RLIMIT

@@ -63,7 +63,11 @@ int questions = 0;       // asked during the last command
 // One whole line per write, so that a reader sees lines complete even when we are killed.
 void Say(const std::string& text) {
   const std::string line = text + "\n";
+#ifdef _WIN32
+  (void)!::write(1, line.data(), static_cast<unsigned>(line.size()));
+#else
   (void)!::write(1, line.data(), line.size());
+#endif
 }
 
 std::uint64_t SavedHash(const TForm1& w) {

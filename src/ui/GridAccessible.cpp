@@ -1,12 +1,12 @@
 #include "ui/GridAccessible.h"
 
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 
 #include "ui/Accessibility.h"
 #include "ui/Grids.h"
 #include "ui/QtText.h"
+#include "ui/TableCellAccessible.h"
 
 namespace ui {
 
@@ -33,36 +33,20 @@ QString DataCellText(const TStringGrid& grid, int column, int row) {
   return text.empty() ? QString::fromUtf8("пусто") : ToQt(text);
 }
 
-class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class GridCell : public TableCellAccessible {
  public:
   GridCell(TStringGrid* grid, int gridRow, int column)
-      : grid_(grid), row_(gridRow), column_(column) {}
+      : TableCellAccessible(gridRow, column), grid_(grid) {}
 
   bool isValid() const override {
     return grid_ && row_ < grid_->RowCount() && column_ < grid_->ColCount();
   }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* parent() const override {
-    return grid_ ? QAccessible::queryAccessibleInterface(grid_.data()) : nullptr;
-  }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
     if (Spacer()) return grid_->NoRowText();
     return row_ < grid_->FixedRows() ? ToQt(grid_->Cells(column_, row_))
                                      : DataCellText(*grid_, column_, row_);
-  }
-  void setText(QAccessible::Text, const QString&) override {}
-
-  QRect rect() const override {
-    if (!isValid()) return {};
-    const QRect place = grid_->CellPlace(column_, row_);
-    return {grid_->viewport()->mapToGlobal(place.topLeft()), place.size()};
   }
 
   QAccessible::Role role() const override {
@@ -106,23 +90,19 @@ class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterfa
     if (table == nullptr || Spacer()) return {};
     return {table->Cell(0, column_)};
   }
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-  int columnIndex() const override { return column_; }
   int rowIndex() const override {
     return grid_ && !Spacer() && row_ >= grid_->FirstDataRow() ? row_ - grid_->FirstDataRow() : -1;
   }
-  int columnExtent() const override { return 1; }
-  int rowExtent() const override { return 1; }
-  QAccessibleInterface* table() const override { return parent(); }
 
   const TStringGrid* Grid() const { return grid_.data(); }
   int GridRow() const { return row_; }
   int Column() const { return column_; }
 
  private:
+  QAbstractScrollArea* Table() const override { return grid_.data(); }
+  QRect Place() const override { return grid_->CellPlace(column_, row_); }
+
   QPointer<TStringGrid> grid_;
-  int row_;
-  int column_;
 };
 
 }  // namespace

@@ -28,22 +28,11 @@ class CalendarCell : public TableCellAccessible {
 
   bool isValid() const override { return view_ && Index().isValid(); }
   QString text(QAccessible::Text t) const override;
-  QAccessible::Role role() const override {
-    return Header() ? QAccessible::ColumnHeader : QAccessible::Cell;
-  }
-  QAccessible::State state() const override {
-    QAccessible::State s;
-    if (!isValid()) {
-      s.invalid = true;
-      return s;
-    }
-    s.readOnly = true;
-    if (!Header()) {
-      s.focusable = s.selectable = true;
-      s.selected = isSelected();
-      s.focused = view_->hasFocus() && view_->currentIndex() == Index();
-    }
-    return s;
+  void AddState(QAccessible::State& s) const override {
+    if (Header()) return;
+    s.focusable = s.selectable = true;
+    s.selected = isSelected();
+    s.focused = view_->hasFocus() && view_->currentIndex() == Index();
   }
   void* interface_cast(QAccessible::InterfaceType type) override {
     return type == QAccessible::TableCellInterface
@@ -68,7 +57,7 @@ class CalendarCell : public TableCellAccessible {
   const QCalendarWidget* Calendar() const {
     return view_ ? qobject_cast<const QCalendarWidget*>(view_->parentWidget()) : nullptr;
   }
-  bool Header() const {
+  bool Header() const override {
     const QCalendarWidget* calendar = Calendar();
     return calendar != nullptr && row_ == 0 &&
            calendar->horizontalHeaderFormat() != QCalendarWidget::NoHorizontalHeader;

@@ -49,17 +49,9 @@ class GridCell : public TableCellAccessible {
                                      : DataCellText(*grid_, column_, row_);
   }
 
-  QAccessible::Role role() const override {
-    return grid_ && row_ < grid_->FixedRows() ? QAccessible::ColumnHeader : QAccessible::Cell;
-  }
+  bool Header() const override { return grid_ && row_ < grid_->FixedRows(); }
 
-  QAccessible::State state() const override {
-    QAccessible::State s;
-    if (!isValid()) {
-      s.invalid = true;
-      return s;
-    }
-    s.readOnly = true;
+  void AddState(QAccessible::State& s) const override {
     if (!grid_->CellInView(column_, row_)) s.offscreen = true;
     if (!grid_->isVisible()) s.invisible = true;
     if (row_ >= grid_->FixedRows()) {
@@ -69,7 +61,6 @@ class GridCell : public TableCellAccessible {
       const bool current = Spacer() ? grid_->Row() < grid_->FirstDataRow() : row_ == grid_->Row();
       s.focused = grid_->hasFocus() && current && column_ == 0;
     }
-    return s;
   }
 
   void* interface_cast(QAccessible::InterfaceType type) override {

@@ -12,4 +12,19 @@ QRect TableCellAccessible::rect() const {
   return {Table()->viewport()->mapToGlobal(place.topLeft()), place.size()};
 }
 
+QAccessible::Role TableCellAccessible::role() const {
+  return Header() ? QAccessible::ColumnHeader : QAccessible::Cell;
+}
+
+QAccessible::State TableCellAccessible::state() const {
+  QAccessible::State s;
+  if (!isValid()) {
+    s.invalid = true;
+    return s;
+  }
+  s.readOnly = true;
+  AddState(s);
+  return s;
+}
+
 }  // namespace ui

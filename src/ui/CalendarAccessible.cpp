@@ -12,6 +12,7 @@
 #include <map>
 
 #include "ui/Accessibility.h"
+#include "ui/TableCellAccessible.h"
 
 namespace ui {
 
@@ -20,43 +21,18 @@ namespace {
 class CalendarTable;
 
 // A cell of the table of days: a day, or (row 0) the name of a day of the week.
-class CalendarCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class CalendarCell : public TableCellAccessible {
  public:
-  CalendarCell(QTableView* view, int row, int column) : view_(view), row_(row), column_(column) {}
+  CalendarCell(QTableView* view, int row, int column)
+      : TableCellAccessible(row, column), view_(view) {}
 
   bool isValid() const override { return view_ && Index().isValid(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* parent() const override {
-    return view_ ? QAccessible::queryAccessibleInterface(view_.data()) : nullptr;
-  }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QString text(QAccessible::Text t) const override;
-  void setText(QAccessible::Text, const QString&) override {}
-  QRect rect() const override {
-    if (!isValid()) return {};
-    const QRect place = view_->visualRect(Index());
-    return {view_->viewport()->mapToGlobal(place.topLeft()), place.size()};
-  }
-  QAccessible::Role role() const override {
-    return Header() ? QAccessible::ColumnHeader : QAccessible::Cell;
-  }
-  QAccessible::State state() const override {
-    QAccessible::State s;
-    if (!isValid()) {
-      s.invalid = true;
-      return s;
-    }
-    s.readOnly = true;
-    if (!Header()) {
-      s.focusable = s.selectable = true;
-      s.selected = isSelected();
-      s.focused = view_->hasFocus() && view_->currentIndex() == Index();
-    }
-    return s;
+  void AddState(QAccessible::State& s) const override {
+    if (Header()) return;
+    s.focusable = s.selectable = true;
+    s.selected = isSelected();
+    s.focused = view_->hasFocus() && view_->currentIndex() == Index();
   }
   void* interface_cast(QAccessible::InterfaceType type) override {
     return type == QAccessible::TableCellInterface
@@ -70,21 +46,18 @@ class CalendarCell : public QAccessibleInterface, public QAccessibleTableCellInt
     return calendar != nullptr && !Header() && Date() == calendar->selectedDate();
   }
   QList<QAccessibleInterface*> columnHeaderCells() const override;
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-  int columnIndex() const override { return column_; }
   int rowIndex() const override { return row_; }
-  int columnExtent() const override { return 1; }
-  int rowExtent() const override { return 1; }
-  QAccessibleInterface* table() const override { return parent(); }
 
  private:
+  QAbstractScrollArea* Table() const override { return view_.data(); }
+  QRect Place() const override { return view_->visualRect(Index()); }
   QModelIndex Index() const {
     return view_ && view_->model() ? view_->model()->index(row_, column_) : QModelIndex();
   }
   const QCalendarWidget* Calendar() const {
     return view_ ? qobject_cast<const QCalendarWidget*>(view_->parentWidget()) : nullptr;
   }
-  bool Header() const {
+  bool Header() const override {
     const QCalendarWidget* calendar = Calendar();
     return calendar != nullptr && row_ == 0 &&
            calendar->horizontalHeaderFormat() != QCalendarWidget::NoHorizontalHeader;
@@ -93,8 +66,6 @@ class CalendarCell : public QAccessibleInterface, public QAccessibleTableCellInt
   QDate Date() const;
 
   QPointer<QTableView> view_;
-  int row_;
-  int column_;
 };
 
 class CalendarTable : public QAccessibleWidget, public QAccessibleTableInterface {

@@ -1,12 +1,12 @@
 #include "ui/GridAccessible.h"
 
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 
 #include "ui/Accessibility.h"
 #include "ui/Grids.h"
 #include "ui/QtText.h"
+#include "ui/TableCellAccessible.h"
 
 namespace ui {
 
@@ -33,23 +33,14 @@ QString DataCellText(const TStringGrid& grid, int column, int row) {
   return text.empty() ? QString::fromUtf8("пусто") : ToQt(text);
 }
 
-class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class GridCell : public TableCellAccessible {
  public:
   GridCell(TStringGrid* grid, int gridRow, int column)
-      : grid_(grid), row_(gridRow), column_(column) {}
+      : TableCellAccessible(gridRow, column), grid_(grid) {}
 
   bool isValid() const override {
     return grid_ && row_ < grid_->RowCount() && column_ < grid_->ColCount();
   }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* parent() const override {
-    return grid_ ? QAccessible::queryAccessibleInterface(grid_.data()) : nullptr;
-  }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
@@ -57,25 +48,10 @@ class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterfa
     return row_ < grid_->FixedRows() ? ToQt(grid_->Cells(column_, row_))
                                      : DataCellText(*grid_, column_, row_);
   }
-  void setText(QAccessible::Text, const QString&) override {}
 
-  QRect rect() const override {
-    if (!isValid()) return {};
-    const QRect place = grid_->CellPlace(column_, row_);
-    return {grid_->viewport()->mapToGlobal(place.topLeft()), place.size()};
-  }
+  bool Header() const override { return grid_ && row_ < grid_->FixedRows(); }
 
-  QAccessible::Role role() const override {
-    return grid_ && row_ < grid_->FixedRows() ? QAccessible::ColumnHeader : QAccessible::Cell;
-  }
-
-  QAccessible::State state() const override {
-    QAccessible::State s;
-    if (!isValid()) {
-      s.invalid = true;
-      return s;
-    }
-    s.readOnly = true;
+  void AddState(QAccessible::State& s) const override {
     if (!grid_->CellInView(column_, row_)) s.offscreen = true;
     if (!grid_->isVisible()) s.invisible = true;
     if (row_ >= grid_->FixedRows()) {
@@ -85,7 +61,6 @@ class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterfa
       const bool current = Spacer() ? grid_->Row() < grid_->FirstDataRow() : row_ == grid_->Row();
       s.focused = grid_->hasFocus() && current && column_ == 0;
     }
-    return s;
   }
 
   void* interface_cast(QAccessible::InterfaceType type) override {
@@ -106,23 +81,19 @@ class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterfa
     if (table == nullptr || Spacer()) return {};
     return {table->Cell(0, column_)};
   }
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-  int columnIndex() const override { return column_; }
   int rowIndex() const override {
     return grid_ && !Spacer() && row_ >= grid_->FirstDataRow() ? row_ - grid_->FirstDataRow() : -1;
   }
-  int columnExtent() const override { return 1; }
-  int rowExtent() const override { return 1; }
-  QAccessibleInterface* table() const override { return parent(); }
 
   const TStringGrid* Grid() const { return grid_.data(); }
   int GridRow() const { return row_; }
   int Column() const { return column_; }
 
  private:
+  QAbstractScrollArea* Table() const override { return grid_.data(); }
+  QRect Place() const override { return grid_->CellPlace(column_, row_); }
+
   QPointer<TStringGrid> grid_;
-  int row_;
-  int column_;
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ui/PickerFieldAccessible.h"
 
 #include <QWidget>
-#include <QWindow>
 
 #include "ui/DateTimePicker.h"
 
@@ -12,13 +11,7 @@ PickerFieldAccessible::PickerFieldAccessible(TDateTimePicker* picker, int field)
 
 bool PickerFieldAccessible::isValid() const { return !picker_.isNull(); }
 
-QWindow* PickerFieldAccessible::window() const {
-  return picker_ ? picker_->window()->windowHandle() : nullptr;
-}
-
-QAccessibleInterface* PickerFieldAccessible::parent() const {
-  return picker_ ? QAccessible::queryAccessibleInterface(picker_.data()) : nullptr;
-}
+QWidget* PickerFieldAccessible::Owner() const { return picker_.data(); }
 
 QString PickerFieldAccessible::text(QAccessible::Text t) const {
   if (!picker_) return {};

@@ -7,25 +7,19 @@
 #include <QAccessible>
 #include <QPointer>
 
+#include "ui/LeafAccessible.h"
+
 namespace ui {
 
 class TDateTimePicker;
 
-class PickerFieldAccessible : public QAccessibleInterface, public QAccessibleValueInterface {
+class PickerFieldAccessible : public LeafAccessible, public QAccessibleValueInterface {
  public:
   PickerFieldAccessible(TDateTimePicker* picker, int field);
 
   // QAccessibleInterface
   bool isValid() const override;
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override;
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* parent() const override;
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QString text(QAccessible::Text t) const override;
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override;
   QAccessible::Role role() const override { return QAccessible::SpinBox; }
   QAccessible::State state() const override;
@@ -41,6 +35,8 @@ class PickerFieldAccessible : public QAccessibleInterface, public QAccessibleVal
   int Field() const { return field_; }
 
  private:
+  QWidget* Owner() const override;
+
   QPointer<TDateTimePicker> picker_;
   int field_;
 };

@@ -16,6 +16,11 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+# The searches shared with the other AT-SPI tests; no byte code is left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from AtSpiSearch import find, wait_for  # noqa: E402
+
 RENTALS = [
     ["19.06.2015 15:44:26", "3", "150", "Лыжи", "Иванов Иван Иванович"],
     ["18.06.2015", "12", "1000", "Коньки", "Петрова Анна Сергеевна"],
@@ -32,19 +37,6 @@ def write_lines(path, lines):
     with open(path, "wb") as f:
         for line in lines:
             f.write(line.encode("cp1251") + b"\r\n")
-
-
-def wait_for(what, timeout=20.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        try:
-            found = what()
-        except Exception:  # the tree changes while it is read
-            found = None
-        if found:
-            return found
-        time.sleep(0.1)
-    return None
 
 
 class Program:
@@ -84,18 +76,6 @@ class Program:
             self.process.kill()
             self.process.wait()
         self.folder.cleanup()
-
-
-def find(node, role, name=None):
-    if node is None:
-        return None
-    if node.getRoleName() == role and (name is None or node.name == name):
-        return node
-    for child in node:
-        hit = find(child, role, name)
-        if hit is not None:
-            return hit
-    return None
 
 
 def states(node):

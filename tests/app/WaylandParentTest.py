@@ -15,32 +15,12 @@ import time
 
 import pyatspi
 
+# The searches shared with the other AT-SPI tests; no byte code is left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from AtSpiSearch import find, wait_for  # noqa: E402
+
 RENTAL = ["19.06.2015 15:44:26", "3", "150", "Лыжи", "Иванов Иван Иванович"]
-
-
-def wait_for(what, timeout=20.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        try:
-            found = what()
-        except Exception:  # the tree changes while it is read
-            found = None
-        if found:
-            return found
-        time.sleep(0.1)
-    return None
-
-
-def find(node, role, name=None):
-    if node is None:
-        return None
-    if node.getRoleName() == role and (name is None or node.name == name):
-        return node
-    for child in node:
-        hit = find(child, role, name)
-        if hit is not None:
-            return hit
-    return None
 
 
 def press(node):

@@ -5,7 +5,6 @@
 #include "common/Posix.h"
 #ifdef PROKAT_TEST_RLIMIT
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #endif
 
@@ -23,10 +22,10 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <new>
 #include <stdexcept>
 
+#include "common/AddressSpaceLimit.h"
 #include "core/Errors.h"
 #include "ui/Forms.h"
 #include "ui/MemoryReserve.h"
@@ -305,12 +304,7 @@ TEST(ErrorBox, TheThirdOutOfMemoryBoxStillHasTheReservesRoom) {
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    std::ifstream statm("/proc/self/statm");
-    unsigned long pages = 0;
-    statm >> pages;
-    const rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    const rlimit limit{size + (rlim_t{8} << 20), size + (rlim_t{8} << 20)};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    if (!LimitAddressSpaceToUsePlus(std::size_t{8} << 20)) _exit(10);
     // Every page of room left is mapped but a few (4 MiB, less than any big step wants), and
     // with it every byte the heap could grow by beyond them: memory has run out, as it has
     // again at each next failure.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,13 +19,13 @@
 #include <QScreen>
 #include <QWidget>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/AddressSpaceLimit.h"
 #include "ui/Application.h"
 #include "ui/MemoryReserve.h"
 
@@ -75,14 +74,7 @@ class TFilledRoom {
   ~TFilledRoom() { Free(); }
   TFilledRoom(const TFilledRoom&) = delete;
   TFilledRoom& operator=(const TFilledRoom&) = delete;
-  static bool Limit() {
-    std::ifstream statm("/proc/self/statm");
-    unsigned long pages = 0;
-    statm >> pages;
-    const rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    const rlimit limit{size + (rlim_t{64} << 20), size + (rlim_t{64} << 20)};
-    return setrlimit(RLIMIT_AS, &limit) == 0;
-  }
+  static bool Limit() { return LimitAddressSpaceToUsePlus(std::size_t{64} << 20); }
   void Fill(std::size_t slack) {
     void* const kept = Map(slack);
     for (std::size_t piece = std::size_t{1} << 20; piece >= 4096; piece /= 2)

@@ -25,7 +25,9 @@
 #include <new>
 #include <stdexcept>
 
+#ifdef PROKAT_TEST_RLIMIT
 #include "common/AddressSpaceLimit.h"
+#endif
 #include "core/Errors.h"
 #include "ui/Forms.h"
 #include "ui/MemoryReserve.h"

@@ -1,5 +1,5 @@
 // The main window: its layout read back from the live widgets, loading and saving "data.txt",
-// failures of both, and deleting rows chosen by clicking the real grid.
+// failures of both, and the dialogs of its commands.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #ifndef _WIN32
@@ -24,6 +24,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "app/MainWindowFixture.h"
 #include "common/CodePageText.h"
 #include "common/Posix.h"
 #include "common/TestMain.h"
@@ -31,34 +32,8 @@
 #include "core/TextFile.h"
 #include "ui/UiTestForm.h"
 
+namespace main_window_test {
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-// The main window, made as start-up makes it (in the current working folder), and the errors
-// its creation reported.
-struct MainWindow {
-  MainWindow() {
-    window = std::make_unique<TForm1>(nullptr);
-    Form1 = window.get();
-  }
-  ~MainWindow() { Form1 = nullptr; }
-  TForm1* operator->() const { return window.get(); }
-
-  // The rental rows 2 to the last.
-  Rows Rentals() const {
-    Rows rows;
-    for (int r = 2; r < window->Table->RowCount(); ++r) rows.push_back(window->Table->Rows(r));
-    return rows;
-  }
-  void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) const {
-    const QRect cell = window->Table->CellRect(0, row);
-    ASSERT_FALSE(cell.isEmpty()) << "row " << row << " is out of view";
-    QTest::mouseClick(window->Table->viewport(), Qt::LeftButton, modifiers, cell.center());
-  }
-
-  std::unique_ptr<TForm1> window;
-};
 
 TEST(MainWindowLoad, SetsUpTheTitlesWidthsAndRowsBeforeLoading) {
   WriteFileBytes("data.txt", "");
@@ -380,86 +355,6 @@ TEST(MainWindowSave, FailuresLeaveTheOldFileAndTheTableAsTheyWere) {
   }
 }
 
-class MainWindowDelete : public testing::Test {
- protected:
-  void SetUp() override {
-    WriteFileBytes("data.txt",
-                   "1\r\n1\r\n1\r\n1\r\nfirst\r\n2\r\n2\r\n2\r\n2\r\nsecond\r\n"
-                   "3\r\n3\r\n3\r\n3\r\nthird\r\n");
-    w = std::make_unique<MainWindow>();
-    (*w)->Show();
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& row : w->Rentals()) names.push_back(row[4]);
-    return names;
-  }
-  void Delete() const { QTest::mouseClick((*w)->BtnDel, Qt::LeftButton); }
-  CapturedErrors errors;
-  std::unique_ptr<MainWindow> w;
-};
-
-TEST_F(MainWindowDelete, RightAfterStartUpDoesNothing) {
-  Delete();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"first", "second", "third"}));
-  EXPECT_EQ((*w)->Table->Row(), 1);
-}
-
-TEST_F(MainWindowDelete, RemovesTheClickedRowAndKeepsTheCurrentRowNumber) {
-  struct Case {
-    int click;
-    std::vector<std::string> left;
-    int row;
-  } cases[] = {
-      {2, {"second", "third"}, 2},  // the first: the others move up
-      {3, {"first", "third"}, 3},   // a middle one
-      {4, {"first", "second"}, 3},  // the last: the current row moves up to the new last
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    w->ClickRow(c.click);
-    ASSERT_EQ((*w)->Table->Row(), c.click);
-    Delete();
-    EXPECT_EQ(Names(), c.left) << c.click;
-    EXPECT_EQ((*w)->Table->Row(), c.row) << c.click;
-    EXPECT_EQ((*w)->Table->RowCount(), 4) << c.click;
-    EXPECT_EQ((*w)->Table->Cells(0, 4), "") << "the dropped row holds no text";
-  }
-  EXPECT_TRUE(errors.Texts.empty());
-}
-
-TEST_F(MainWindowDelete, DeletingEveryRentalEndsOnTheSpacerRowAndSavesZeroBytes) {
-  w->ClickRow(3);
-  Delete();
-  Delete();  // now the last row: the current row moves up to 2
-  EXPECT_EQ(Names(), std::vector<std::string>{"first"});
-  EXPECT_EQ((*w)->Table->Row(), 2);
-  Delete();
-  EXPECT_EQ((*w)->Table->RowCount(), 2);
-  EXPECT_EQ((*w)->Table->Row(), 1);
-  Delete();  // nothing left to delete
-  EXPECT_EQ((*w)->Table->RowCount(), 2);
-  QTest::mouseClick((*w)->BtnSave, Qt::LeftButton);
-  EXPECT_EQ(ReadFileBytes("data.txt"), "");
-  EXPECT_EQ((*w)->Table->Cells(0, 0), Cp("Дата, время"));
-}
-
-TEST_F(MainWindowDelete, AStretchedSelectionStillDeletesOnlyTheCurrentRow) {
-  w->ClickRow(2);
-  w->ClickRow(4, Qt::ShiftModifier);
-  ASSERT_EQ((*w)->Table->Row(), 2);
-  Delete();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"second", "third"}));
-}
-
-TEST_F(MainWindowDelete, ReachesTheFileOnlyWithTheNextSave) {
-  w->ClickRow(3);
-  Delete();
-  w.reset();  // closed without a save
-  MainWindow again;
-  EXPECT_EQ(again.Rentals().size(), 3u);
-}
-
 // The main window as laid out: read back from the live widgets.
 TEST(MainWindowLayout, PositionsSizesCaptionsAndTabOrder) {
   WriteFileBytes("data.txt", "");
@@ -611,3 +506,4 @@ TEST(Dialogs, EachCommandReplacesItsLastDialogInsteadOfKeepingThemAll) {
 }
 
 }  // namespace
+}  // namespace main_window_test

@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include <exception>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,7 +10,6 @@
 #include "Unit4.h"
 #include "core/Convert.h"
 #include "core/DateTimeText.h"
-#include "core/Errors.h"
 #include "core/TextFile.h"
 #include "ui/Application.h"
 #include "ui/GridAccessible.h"

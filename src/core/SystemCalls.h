@@ -2,10 +2,14 @@
 // The system calls under the text files, and the memory the program maps itself. Each of the
 // files' calls first asks the fault hook (FaultInjection.h), which may fail it with an errno
 // value of its choice, and is retried on EINTR where the call can be interrupted; each returns
-// as the system call does, -1 with errno set on a failure.
+// as the system call does, -1 with errno set on a failure. The calls' vocabulary comes with
+// them (the open flags, the lock operations, the file status): POSIX's own headers, or on
+// Windows SystemCallsWin.h's.
 #ifdef _WIN32
 #include "core/SystemCallsWin.h"
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #endif

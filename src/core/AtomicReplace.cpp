@@ -1,8 +1,5 @@
 #include "core/AtomicReplace.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
 #include <atomic>
 #include <cerrno>
 

@@ -9,10 +9,6 @@
 #include "core/MemoryMarks.h"
 #include "core/SystemCalls.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace core {
 
 namespace {
@@ -33,58 +29,24 @@ bool Refused() {
 
 bool Mapped(std::size_t size) { return size >= kBigBlockBytes; }
 
-#if defined(__linux__)
-
-// Anonymous memory comes zero-filled. Mapped one huge page larger than size, then trimmed to a
-// huge-page boundary, so that the kernel can back it with huge pages (asked for with madvise
-// where the block is touched at random, and refused where it is filled in order, so that a
-// system that gives huge pages unasked keeps to the small ones there).
+// Anonymous memory comes zero-filled. Mapped from a huge-page boundary, so that the system can
+// back it with huge pages (asked for where the block is touched at random, and refused where it
+// is filled in order, so that a system that gives huge pages unasked keeps to the small ones
+// there).
 char* Map(std::size_t size, std::size_t asked, Touch touch) {
-  void* mapped =
-      ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-  if (aligned > start) ::munmap(mapped, aligned - start);
-  const std::uintptr_t tail = aligned + size;
-  if (start + size + kHugePage > tail)
-    ::munmap(reinterpret_cast<void*>(tail), start + size + kHugePage - tail);
-  void* block = reinterpret_cast<void*>(aligned);
+  void* block = sys::MapAligned(size, kHugePage);
+  if (!block) throw std::bad_alloc();
   // The huge pages end where the last whole one in the bytes asked for does: past it a huge
   // page would be resident whole for the few bytes used of it, so small pages are asked there.
   const std::size_t huge = touch == Touch::Scattered ? asked / kHugePage * kHugePage : 0;
-  if (huge > 0) (void)::madvise(block, huge, MADV_HUGEPAGE);
-  (void)::madvise(static_cast<char*>(block) + huge, size - huge, MADV_NOHUGEPAGE);
-  return static_cast<char*>(block);
-}
-
-void Unmap(char* block, std::size_t size) noexcept { ::munmap(block, size); }
-
-void Populate(char* p, std::size_t n) noexcept {
-#if defined(MADV_POPULATE_WRITE)
-  const auto page = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{4095};
-  (void)::madvise(reinterpret_cast<void*>(page), reinterpret_cast<std::uintptr_t>(p) + n - page,
-                  MADV_POPULATE_WRITE);
-#else
-  (void)p;
-  (void)n;
-#endif
-}
-
-#else
-
-// Whole pages from the system, zero-filled, with no huge pages asked for.
-char* Map(std::size_t size, std::size_t, Touch) {
-  void* block = sys::MapMemory(size);
-  if (!block) throw std::bad_alloc();
+  if (huge > 0) sys::AdviseHugePages(block, huge, true);
+  sys::AdviseHugePages(static_cast<char*>(block) + huge, size - huge, false);
   return static_cast<char*>(block);
 }
 
 void Unmap(char* block, std::size_t size) noexcept { sys::UnmapMemory(block, size); }
 
-void Populate(char*, std::size_t) noexcept {}
-
-#endif
+void Populate(char* p, std::size_t n) noexcept { sys::MakePagesNow(p, n); }
 
 }  // namespace
 

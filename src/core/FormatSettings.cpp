@@ -4,11 +4,9 @@
 #include <QString>
 #include <cstdlib>
 #include <string>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include "core/CodePage.h"
+#include "core/SystemCallsProgram.h"
 
 namespace core {
 
@@ -162,7 +160,6 @@ LocaleName ParseName(std::string_view name) {
   return parsed;
 }
 
-#ifndef _WIN32
 const char* Variable(const char* category) {
   for (const char* name : {"LC_ALL", category, "LANG"}) {
     const char* value = std::getenv(name);
@@ -170,7 +167,6 @@ const char* Variable(const char* category) {
   }
   return "";
 }
-#endif
 
 }  // namespace
 
@@ -217,51 +213,42 @@ TFormatSettings LocaleFormatSettings(std::string_view localeName) {
   return s;
 }
 
-#ifdef _WIN32
-
 namespace {
 
-// One of the Windows user's regional settings, empty where there is none.
-QString UserLocaleInfo(LCTYPE type) {
-  wchar_t value[128];
-  const int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, value, 128);
-  return n > 1 ? QString::fromWCharArray(value, n - 1) : QString();
-}
-
-}  // namespace
-
-// Windows: the user's regional settings (the date and time formats, with their separators, the
-// AM/PM texts and the decimal separator, as the user chose them) and the system's ANSI code
-// page. The formats are in the Windows notation already; they go through the same conversion
-// as Qt's, which takes the separators out and keeps the letters the program writes (its "AP"
-// for the marker, which Windows writes "tt").
-TFormatSettings ProcessFormatSettings() {
+// The user's regional settings as the system keeps them (the date and time formats, with their
+// separators, the AM/PM texts and the decimal separator, as the user chose them) and the
+// system's ANSI code page. The formats are in the Windows notation already; they go through the
+// same conversion as Qt's, which takes the separators out and keeps the letters the program
+// writes (its "AP" for the marker, which Windows writes "tt").
+TFormatSettings UserFormatSettings(const sys::UserRegion& region) {
   TFormatSettings s;
-  s.CodePage = static_cast<int>(GetACP());
-  const QString date = UserLocaleInfo(LOCALE_SSHORTDATE);
+  s.CodePage = region.codePage;
+  const QString date = QString::fromStdU16String(region.shortDate);
   if (!date.isEmpty()) s.ShortDateFormat = ConvertDatePattern(date, s.CodePage, s.DateSeparator);
-  QString time = UserLocaleInfo(LOCALE_STIMEFORMAT);
+  QString time = QString::fromStdU16String(region.longTime);
   if (!time.isEmpty()) {
     time.replace(QLatin1String("tt"), QLatin1String("AP"))
         .replace(QLatin1Char('t'), QLatin1String("AP"));
     s.LongTimeFormat = ConvertTimePattern(time, s.CodePage, s.TimeSeparator);
   }
   if (s.LongTimeFormat.find("tt") != std::string::npos) {
-    s.TimeAMString = ToCodePage(UserLocaleInfo(LOCALE_S1159), s.CodePage);
-    s.TimePMString = ToCodePage(UserLocaleInfo(LOCALE_S2359), s.CodePage);
+    s.TimeAMString = ToCodePage(QString::fromStdU16String(region.am), s.CodePage);
+    s.TimePMString = ToCodePage(QString::fromStdU16String(region.pm), s.CodePage);
     if (s.TimeAMString.empty() || s.TimePMString.empty()) {
       s.TimeAMString = "AM";
       s.TimePMString = "PM";
     }
   }
-  const std::string decimal = ToCodePage(UserLocaleInfo(LOCALE_SDECIMAL), s.CodePage);
+  const std::string decimal = ToCodePage(QString::fromStdU16String(region.decimal), s.CodePage);
   if (decimal.size() == 1) s.DecimalSeparator = decimal[0];
   return s;
 }
 
-#else
+}  // namespace
 
+// Where the system keeps no settings of the user's own, the locale variables say them.
 TFormatSettings ProcessFormatSettings() {
+  if (sys::UserRegion region; sys::UserRegionalSettings(region)) return UserFormatSettings(region);
   const TFormatSettings time = LocaleFormatSettings(Variable("LC_TIME"));
   const TFormatSettings numeric = LocaleFormatSettings(Variable("LC_NUMERIC"));
   const TFormatSettings ctype = LocaleFormatSettings(Variable("LC_CTYPE"));
@@ -282,7 +269,5 @@ TFormatSettings ProcessFormatSettings() {
   }
   return s;
 }
-
-#endif
 
 }  // namespace core

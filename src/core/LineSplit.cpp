@@ -1,8 +1,5 @@
 #include "core/LineSplit.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -184,7 +181,7 @@ LineSplit LineSplit::Of(int fd, int group) {
   LineSplit split;
   if (group < 1) return split;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return split;
+  if (sys::FstatHint(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return split;
   const auto size = static_cast<std::uint64_t>(st.st_size);
   const SplitSizes sizes = CurrentSplitSizes();
   const int parts =

@@ -219,6 +219,8 @@ void RemoveName(const char* path) {
   errno = saved;
 }
 
+int FstatHint(int fd, struct stat* st) { return ::fstat(fd, st); }
+
 void* MapMemory(std::size_t size) {
   void* const block =
       ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -233,6 +235,43 @@ void* MapRoom(std::size_t size) {
 }
 
 void UnmapMemory(void* block, std::size_t size) { ::munmap(block, size); }
+
+// Mapped align bytes larger than size, then trimmed to the boundary.
+void* MapAligned(std::size_t size, std::size_t align) {
+#if defined(__linux__)
+  void* const mapped =
+      ::mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + align - 1) / align * align;
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const std::uintptr_t tail = aligned + size;
+  if (start + size + align > tail)
+    ::munmap(reinterpret_cast<void*>(tail), start + size + align - tail);
+  return reinterpret_cast<void*>(aligned);
+#else
+  (void)align;
+  return MapMemory(size);
+#endif
+}
+
+void AdviseHugePages(void* p, std::size_t n, bool huge) {
+#if defined(__linux__)
+  (void)::madvise(p, n, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+#else
+  (void)p, (void)n, (void)huge;
+#endif
+}
+
+void MakePagesNow(void* p, std::size_t n) {
+#if defined(MADV_POPULATE_WRITE)
+  const auto page = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{4095};
+  (void)::madvise(reinterpret_cast<void*>(page), reinterpret_cast<std::uintptr_t>(p) + n - page,
+                  MADV_POPULATE_WRITE);
+#else
+  (void)p, (void)n;
+#endif
+}
 
 }  // namespace core::sys
 #endif  // !_WIN32

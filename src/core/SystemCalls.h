@@ -2,10 +2,14 @@
 // The system calls under the text files, and the memory the program maps itself. Each of the
 // files' calls first asks the fault hook (FaultInjection.h), which may fail it with an errno
 // value of its choice, and is retried on EINTR where the call can be interrupted; each returns
-// as the system call does, -1 with errno set on a failure.
+// as the system call does, -1 with errno set on a failure. The calls' vocabulary comes with
+// them (the open flags, the lock operations, the file status): POSIX's own headers, or on
+// Windows SystemCallsWin.h's.
 #ifdef _WIN32
 #include "core/SystemCallsWin.h"
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #endif
@@ -75,6 +79,9 @@ void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t n);
 std::int64_t RealTimeNs();
 // Unlink, for a name that is normally gone already: a clean-up that fails nothing.
 void RemoveName(const char* path);
+// Fstat for a caller that takes another way when it fails (the load's split, which leaves the
+// file to the line-by-line reading): its failure is no failure of the file.
+int FstatHint(int fd, struct stat* st);
 
 // Memory straight from the system, in whole pages, zero-filled and given back whole by
 // UnmapMemory; nullptr when there is none.
@@ -84,6 +91,15 @@ void* MapMemory(std::size_t size);
 // room; nullptr when there is none. Given back by UnmapMemory.
 void* MapRoom(std::size_t size);
 void UnmapMemory(void* block, std::size_t size);
+// As MapMemory, starting at a multiple of align where the system can back memory with pages
+// that big (Linux's transparent huge pages), so that it may; elsewhere just as MapMemory.
+void* MapAligned(std::size_t size, std::size_t align);
+// Asks the system to back the mapped bytes [p, p + n) with huge pages (huge), or with small
+// pages only; a hint, and nothing where the system takes none.
+void AdviseHugePages(void* p, std::size_t n, bool huge);
+// Asks the system to give the mapped bytes [p, p + n) their pages now, in one call rather than
+// a page fault each as they are first written; a hint, and nothing where the system takes none.
+void MakePagesNow(void* p, std::size_t n);
 
 #ifdef _WIN32
 // Paths between the program's UTF-8 and the system's UTF-16 (the Windows back end's own).

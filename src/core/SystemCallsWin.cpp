@@ -553,6 +553,8 @@ void RemoveName(const char* path) {
   errno = saved;
 }
 
+int FstatHint(int fd, struct stat* st) { return StatOfHandle(HandleOf(fd), st); }
+
 void* MapMemory(std::size_t size) {
   return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
@@ -565,10 +567,18 @@ void* MapRoom(std::size_t size) {
 
 void UnmapMemory(void* block, std::size_t) { VirtualFree(block, 0, MEM_RELEASE); }
 
+// The allocation grain (64 KiB) is all the alignment there is: no huge pages are asked for.
+void* MapAligned(std::size_t size, std::size_t) { return MapMemory(size); }
+
+void AdviseHugePages(void*, std::size_t, bool) {}
+
+// Committed memory gets its pages as it is first written.
+void MakePagesNow(void*, std::size_t) {}
+
 }  // namespace sys
 }  // namespace core
 
-int fstat(int fd, prokat_stat* st) { return core::sys::Fstat(fd, st); }
+int fstat(int fd, prokat_stat* st) { return core::sys::FstatHint(fd, st); }
 int flock(int fd, int operation) { return core::sys::Flock(fd, operation); }
 
 #endif  // _WIN32

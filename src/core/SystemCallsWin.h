@@ -2,8 +2,8 @@
 // On Windows, the vocabulary of the POSIX calls that the text files are written in, so that
 // the same code runs over the Win32 back end (SystemCallsWin.cpp): the file status the seam
 // fills in (identity from the volume serial and the file index, the last-write and change
-// times in nanoseconds), the open and lock flags, and the two calls made outside the seam. Paths
-// are UTF-8 here and UTF-16 at the system. Included by SystemCalls.h only.
+// times in nanoseconds), the open and lock flags, and the two calls the tests make outside the
+// seam. Paths are UTF-8 here and UTF-16 at the system. Included by SystemCalls.h only.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -69,8 +69,8 @@ using gid_t = int;
 #define EDQUOT 122
 #endif
 
-// The two POSIX calls still made outside the seam, on the C library's descriptors (which the
-// seam's are too): the load's split takes the file's status, and tests hold files as another
-// program does.
+// The two POSIX calls the tests make outside the seam, on the C library's descriptors (which the
+// seam's are too), as another program would: a file's status (not failed by the fault hook, as
+// on POSIX) and a hold on a file.
 int fstat(int fd, prokat_stat* st);
 int flock(int fd, int operation);

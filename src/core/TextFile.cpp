@@ -1,7 +1,5 @@
 #include "core/TextFile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

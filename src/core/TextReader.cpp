@@ -1,8 +1,5 @@
 #include "core/TextReader.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,5 @@
 #include "ui/Application.h"
 
-#include <malloc.h>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QIcon>
@@ -21,6 +19,7 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "core/SystemCallsProgram.h"
 #include "ui/Forms.h"
 #include "ui/MemoryReserve.h"
 #include "ui/PaintRoom.h"
@@ -251,9 +250,7 @@ void TApplication::HandleException(TObject* sender, std::exception_ptr failure) 
   // What the box freed is handed back to the system first (the C library keeps freed memory
   // at the top of its heap), so that the room can be set aside whole again for the next box.
   if (outOfMemory) {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    core::sys::TrimHeap();
     MemoryReserve().Take();
   }
 }

@@ -37,7 +37,6 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv, const TProgramIn
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const QString name = arguments.isEmpty() ? QString::fromUtf8(program.Name)
                                            : QFileInfo(arguments.front()).fileName();
-  const QString folder = QString::fromUtf8(program.DataFolderName);
 
   QCommandLineParser parser;
   // "-style" is one unknown option, not the five letters s, t, y, l and e.
@@ -51,14 +50,9 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv, const TProgramIn
   const QCommandLineOption showVersion({"v", "version"}, "Show the version and exit.");
   const QCommandLineOption userData(
       QString::fromLatin1(UserDataOption.substr(2)),
-#ifdef _WIN32
-      QString("Keep data.txt and types.txt in the user's data folder, %APPDATA%\\%1, made "
-              "when missing, instead of the current folder.")
-#else
-      QString("Keep data.txt and types.txt in the user's data folder, $XDG_DATA_HOME/%1 "
-              "(~/.local/share/%1), made when missing, instead of the current folder.")
-#endif
-          .arg(folder));
+      QString("Keep data.txt and types.txt in the user's data folder, %1, made when missing, "
+              "instead of the current folder.")
+          .arg(QString::fromStdString(UserDataFolderInWords(program.DataFolderName))));
   parser.addOptions({help, showVersion, userData});
 
   // Without an application object Qt names the program "<executable_name>" in the usage.

@@ -1,7 +1,5 @@
 #include "ui/Display.h"
 
-#include <unistd.h>
-
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -10,16 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "core/SystemCallsProgram.h"
+
 namespace ui {
 
 namespace {
-
-#ifndef _WIN32
-bool Set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-#endif
 
 // A message the toolkit gave while it opened its platform, held until it is known whether the
 // platform opened: if it did not, the one line says why, and these messages are not shown.
@@ -57,7 +50,7 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     }
   std::fprintf(stderr, "%s: no display: %s\n", watchedProgram, why.constData());
   std::fflush(stderr);
-  _exit(1);
+  std::_Exit(1);
 }
 
 }  // namespace
@@ -83,13 +76,9 @@ void EndWatchingTheDisplay() {
 }
 
 std::string WhyNoDisplay() {
-#ifdef _WIN32
-  return {};  // Windows: every desktop session has its display
-#else
-  if (Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM")) return {};
+  if (core::sys::DisplayNamed()) return {};
   return "neither DISPLAY nor WAYLAND_DISPLAY is set; start it in a desktop session (over ssh, "
          "with X forwarding: ssh -X)";
-#endif
 }
 
 }  // namespace ui

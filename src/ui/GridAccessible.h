@@ -1,5 +1,6 @@
 #pragma once
-// The string grid as assistive technologies (a screen reader over AT-SPI) see it: a table.
+// The string grid as assistive technologies see it (a screen reader, over AT-SPI or Qt's UI
+// Automation bridge alike, through these QAccessible interfaces): a table.
 //
 // - Rows: the grid's data rows, from FirstDataRow() on, are the table's rows 0, 1, ...; grid
 //   row 0 gives the column headers. Columns as the grid's. The spacer rows between them

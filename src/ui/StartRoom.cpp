@@ -1,7 +1,5 @@
 #include "ui/StartRoom.h"
 
-#include <malloc.h>
-
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
@@ -12,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/SystemCallsProgram.h"
 #include "ui/MemoryReserve.h"
 
 namespace ui {
@@ -57,15 +56,7 @@ int TryThreads(int count) {
 
 }  // namespace
 
-void PrepareForShortMemory() {
-#if defined(M_ARENA_MAX)
-  // glibc gives every thread that allocates an arena of its own, reserving 64 MiB of address
-  // space each: a load on eight threads took half a gigabyte before it read a byte, and the
-  // threads tried here, which allocate as they end, took a quarter. One arena serves all; the
-  // load's threads allocate little, in big blocks. Unless the user chose.
-  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 1);
-#endif
-}
+void PrepareForShortMemory() { core::sys::OneHeapArena(); }
 
 std::string WhyNoRoomToStart() {
   PrepareForShortMemory();

@@ -80,7 +80,7 @@ FileChange AtomicReplace::Open(const std::string& name, const FileVersion* expec
   if (sys::Access(folder.c_str(), W_OK | X_OK) != 0) FailWith(errno);
 
   // The room that saves killed earlier still take is given back first.
-  RemoveLeftovers(folder, BaseOf(target_));
+  RemoveLeftovers(folder, BaseOf(target_), lockFd_);
   tempPrefix_ = folder + "/." + BaseOf(target_) + "." + std::to_string(sys::ProcessId());
   // No one else may open the new file before it has the old one's rights: until then it has
   // its owner's alone. A file made anew has the rights any new file has.

@@ -171,13 +171,16 @@ void ForEachName(const char* folder, const std::function<void(const char*)>& f) 
   ::closedir(dir);
 }
 
-void RemoveUnheld(const char* path) {
+void RemoveUnheld(const char* path, int heldFd) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0 && errno == EACCES)
     fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+  struct stat st, held;
+  // The lock on a second name of the file held is the caller's own, which tells nothing.
+  const bool ours = heldFd >= 0 && ::fstat(heldFd, &held) == 0 && ::fstat(fd, &st) == 0 &&
+                    st.st_dev == held.st_dev && st.st_ino == held.st_ino;
+  if (ours || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0))
     (void)Unlink(path);
   ::close(fd);
 }

@@ -59,8 +59,9 @@ bool ProcessRuns(int pid);
 // Calls f with the name of each entry of the folder; nothing when it cannot be read.
 void ForEachName(const char* folder, const std::function<void(const char*)>& f);
 // Removes the plain file at path (through Unlink) unless some process holds it locked (Flock)
-// or it cannot be opened; never follows a symbolic link.
-void RemoveUnheld(const char* path);
+// or it cannot be opened; never follows a symbolic link. A second name of the file open at
+// heldFd (-1: none), whose lock is the caller's own, goes too.
+void RemoveUnheld(const char* path, int heldFd);
 // Makes reads and writes at fd wait again after an open that did not (O_NONBLOCK).
 int SetBlocking(int fd);
 // Makes the writes at fd go straight to the disk, past the page cache (on), or through it again

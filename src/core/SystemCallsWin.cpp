@@ -523,7 +523,7 @@ void ForEachName(const char* folder, const std::function<void(const char*)>& f) 
 }
 
 // A save's temporary file, held by its running save, shares nothing: its deletion fails.
-void RemoveUnheld(const char* path) {
+void RemoveUnheld(const char* path, int) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
   (void)Unlink(path);

@@ -29,7 +29,8 @@ void AtomicReplace::Release() noexcept {
   if (!temp_.empty()) sys::Unlink(temp_.c_str());
   if (!backupLink_.empty()) sys::Unlink(backupLink_.c_str());
   if (lockFd_ >= 0) sys::Close(lockFd_);
-  fd_ = lockFd_ = -1;
+  sys::CloseLater(oldBackupFd_);
+  fd_ = lockFd_ = oldBackupFd_ = -1;
   temp_.clear();
   backupLink_.clear();
   errno = saved;
@@ -126,6 +127,7 @@ void AtomicReplace::KeepBackup(HashRoom room) {
     CopyBackup(backup, room);
     return;
   }
+  HoldOldBackup(backup);
   if (sys::Rename(backupLink_.c_str(), backup.c_str()) != 0) FailWith(errno);
   // Where "NAME~" already was the same file (a save that failed after making the backup), the
   // rename did nothing and the second name is still there.
@@ -140,6 +142,7 @@ void AtomicReplace::CopyBackup(const std::string& backup, HashRoom room) {
   if (!lockReadable_) {
     // A register we may write but not read cannot be copied: it is moved aside, and until the
     // new file takes its place a moment later, it is there under the backup's name alone.
+    HoldOldBackup(backup);
     if (sys::Rename(target_.c_str(), backup.c_str()) != 0) FailWith(errno);
     return;
   }
@@ -166,8 +169,13 @@ void AtomicReplace::CopyBackup(const std::string& backup, HashRoom room) {
   if (sys::Fsync(copy) != 0) FailWith(errno);
   closer.fd = -1;
   if (sys::Close(copy) != 0) FailWith(errno);
+  HoldOldBackup(backup);
   if (sys::Rename(backupLink_.c_str(), backup.c_str()) != 0) FailWith(errno);
   backupLink_.clear();
+}
+
+void AtomicReplace::HoldOldBackup(const std::string& backup) {
+  if (oldBackupFd_ < 0) oldBackupFd_ = sys::HoldFile(backup.c_str());
 }
 
 bool AtomicReplace::KeepsOldBackup(const FileVersion& version) const {

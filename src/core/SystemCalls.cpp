@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <thread>
 
 #include "core/InjectedFault.h"
 
@@ -220,6 +221,22 @@ void RemoveName(const char* path) {
   const int saved = errno;
   (void)::unlink(path);
   errno = saved;
+}
+
+int HoldFile(const char* path) {
+  const int saved = errno;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  errno = saved;
+  return fd;
+}
+
+void CloseLater(int fd) {
+  if (fd < 0) return;
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (...) {
+    ::close(fd);  // no thread to be had: here, then
+  }
 }
 
 void* MapMemory(std::size_t size) {

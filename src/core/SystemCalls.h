@@ -76,6 +76,12 @@ void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t n);
 std::int64_t RealTimeNs();
 // Unlink, for a name that is normally gone already: a clean-up that fails nothing.
 void RemoveName(const char* path);
+// A descriptor that keeps the file at path (never a symbolic link's target) from going away
+// with its last name, or -1; for CloseLater, never failing and never a call that tests fail.
+int HoldFile(const char* path);
+// Closes fd (-1: nothing) on a thread of its own: where it is the file's last reference, the
+// system gives the file's pages back there, not on the caller's path.
+void CloseLater(int fd);
 
 // Memory straight from the system, in whole pages, zero-filled and given back whole by
 // UnmapMemory; nullptr when there is none.

@@ -553,6 +553,11 @@ void RemoveName(const char* path) {
   errno = saved;
 }
 
+// A file open here cannot be replaced by a rename: nothing is held.
+int HoldFile(const char*) { return -1; }
+
+void CloseLater(int) {}
+
 void* MapMemory(std::size_t size) {
   return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }

@@ -235,6 +235,41 @@ TEST(AtomicSave, BytesLyingAsInTheFileGoToItStraightFromWhereTheyLie) {
   }
 }
 
+// A write that fails while bytes go to the disk straight from memory fails the save as any
+// write does, wherever it comes: the target stays as it was and nothing is left beside it.
+TEST(AtomicSave, AFailingWriteStraightFromMemoryKeepsTheOldFile) {
+  if (!TakesDirectWrites()) GTEST_SKIP() << "this file system takes no direct writes";
+  constexpr std::size_t kAlign = 4096;
+  const std::size_t size = std::size_t{21} << 20;
+  struct AlignedDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kAlign}); }
+  };
+  const std::unique_ptr<char[], AlignedDelete> memory(
+      static_cast<char*>(::operator new[](size, std::align_val_t{kAlign})));
+  std::memset(memory.get(), 'x', size);
+  static int directWrites, failAt;
+  for (failAt = 1; failAt <= 3; ++failAt) {
+    SCOPED_TRACE("direct write " + std::to_string(failAt) + " fails");
+    fs::remove("data.txt~");
+    WriteFileBytes("data.txt", "old\r\n");
+    directWrites = 0;
+    testing::SetFaultHook([](SysCall call) {
+      if (call != SysCall::Write || !WritingDirectly()) return 0;
+      return ++directWrites == failAt ? ENOSPC : 0;
+    });
+    const IoFailure failure = InOutErrorOf([&] {
+      TextFile f("data.txt");
+      f.Rewrite();
+      f.WriteBytes({memory.get(), size});
+      f.WriteLn("last");
+      f.Close();
+    });
+    testing::SetFaultHook(nullptr);
+    EXPECT_EQ(failure.code, kDiskFull);
+    ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
+  }
+}
+
 TEST(AtomicSave, WrittenLinesReadBackByteForByte) {
   std::string every;
   for (int b = 0; b < 256; ++b)

@@ -2,14 +2,15 @@
 // the current folder, which holds data.txt and types.txt (prokat_datagen writes them).
 //
 //   prokat_bench WORKLOAD... [--runs=N] [--today=YYYY-MM-DD] [--budget-ms=MS] [--budget-s=S]
-//                [--parts=N]
+//                [--parts=N] [--quiet-s=S]
 //
 // --parts=N splits the load and the summaries scan into N parts whatever the machine (1: all
 // on the calling thread, as bench/profile needs, since callgrind counts that thread only);
 // --one-thread runs the parts there, one after another (bench/profile's SPLIT=N).
 // Workloads: load, save, sort, summaries, add, delete, scroll, paint, memory, or all; and start
 // (the first load of the process, and its start to the first paint), peaks (the peak memory of
-// every step) and resort (sorts of a table sorted by another column).
+// every step), resort (sorts of a table sorted by another column) and firstsave (the first save
+// of the process, --quiet-s seconds after its load).
 // Output, one line each, tab-separated:
 //   RESULT  name  rows  median-ms  min-ms  runs
 //   MEMORY  name  kB                      (peak resident size, VmHWM)
@@ -41,9 +42,9 @@ namespace {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: prokat_bench WORKLOAD... [--runs=N] [--today=YYYY-MM-DD] "
-               "[--budget-ms=MS] [--budget-s=S] [--parts=N] [--one-thread]\n"
+               "[--budget-ms=MS] [--budget-s=S] [--parts=N] [--one-thread] [--quiet-s=S]\n"
                "workloads: load save sort summaries add delete scroll paint memory all,\n"
-               "and, each alone in a process: start, peaks; and resort\n");
+               "and, each alone in a process: start, peaks, firstsave; and resort\n");
   std::exit(2);
 }
 
@@ -51,7 +52,7 @@ int Main(int argc, char** argv) {
   static const std::set<std::string> kAll = {"load",   "save",   "sort",  "summaries", "add",
                                              "delete", "scroll", "paint", "memory"};
   // Not in "all": each measures a process from its start, or its peaks step by step.
-  static const std::set<std::string> kAlone = {"start", "peaks", "resort"};
+  static const std::set<std::string> kAlone = {"start", "peaks", "resort", "firstsave"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a.starts_with("--runs=")) {
@@ -64,6 +65,8 @@ int Main(int argc, char** argv) {
       core::testing::SetParts(std::max(1, std::atoi(argv[i] + 8)));
     } else if (a == "--one-thread") {
       core::testing::RunPartsOnOneThread(true);
+    } else if (a.starts_with("--quiet-s=")) {
+      g.quietS = std::max(0, std::atoi(argv[i] + 10));
     } else if (a.starts_with("--budget-s=")) {
       g.deadline = Clock::now() + std::chrono::seconds(std::atoi(argv[i] + 11));
     } else if (a == "all") {
@@ -96,9 +99,10 @@ int Main(int argc, char** argv) {
 
   // The order matters for nothing but memory, which must come first to see the load's peak.
   const std::vector<std::pair<std::string, void (*)()>> order = {
-      {"start", Start}, {"peaks", Peaks},   {"resort", Resort}, {"memory", Memory},
-      {"load", Load},   {"save", Save},     {"sort", Sort},     {"summaries", Summaries},
-      {"add", Add},     {"delete", Delete}, {"scroll", Scroll}, {"paint", Paint}};
+      {"start", Start},         {"peaks", Peaks}, {"resort", Resort}, {"firstsave", FirstSave},
+      {"memory", Memory},       {"load", Load},   {"save", Save},     {"sort", Sort},
+      {"summaries", Summaries}, {"add", Add},     {"delete", Delete}, {"scroll", Scroll},
+      {"paint", Paint}};
   for (const auto& [name, run] : order) {
     if (!g.workloads.count(name)) continue;
     try {

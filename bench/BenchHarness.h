@@ -56,6 +56,8 @@ struct Options {
   // Past this point every later workload makes one run only, so that a slow load (which the
   // sort and the paint repeat for each run) cannot stretch the whole group without end.
   Clock::time_point deadline = Clock::time_point::max();
+  // firstsave: seconds of nothing between the load and the save.
+  int quietS = 0;
 };
 inline Options g;
 
@@ -155,6 +157,7 @@ inline int Rentals(TForm1* f) { return f->Table->RowCount() - 2; }
 // LoadSaveBench.cpp
 void Load();
 void Save();
+void FirstSave();
 // SortBench.cpp
 void Sort();
 void Resort();

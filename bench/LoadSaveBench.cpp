@@ -49,4 +49,21 @@ void Save() {
   DeleteMainWindow(f);
 }
 
+// The first save of a fresh process, after --quiet-s seconds of nothing since its load: a clerk
+// who opened the register, looked, and saved. By then a virtual machine may have handed the
+// memory other programs freed back to its host, which every buffer and page the save touches
+// first pays for.
+void FirstSave() {
+  TForm1* f = NewMainWindow();
+  const int rows = Rentals(f);
+  ReportFailures("firstsave: load");
+  ::sleep(static_cast<unsigned>(g.quietS));
+  const auto start = Clock::now();
+  f->BtnSaveClick(f->BtnSave);
+  const double ms = MsSince(start);
+  ReportFailures("firstsave");
+  Result("firstsave", rows, {ms});
+  DeleteMainWindow(f);
+}
+
 }  // namespace bench

@@ -110,6 +110,8 @@ void Peaks() {
     Note("peaks: data.txt could not be put aside; no save measured");
   } else {
     ResetPeak();
+    // What the steps before left resident, which the save's own peak starts from.
+    std::printf("MEMORY\tbefore.save\t%ld\n", ResidentKb());
     f->BtnSaveClick(f->BtnSave);
     Peak("save");
     std::rename("data.txt.peaks", "data.txt");

@@ -26,7 +26,8 @@ void AtomicReplace::Release() noexcept {
   if (!temp_.empty()) sys::Unlink(temp_.c_str());
   if (!backupLink_.empty()) sys::Unlink(backupLink_.c_str());
   if (lockFd_ >= 0) sys::Close(lockFd_);
-  fd_ = lockFd_ = -1;
+  sys::CloseLater(oldBackupFd_);
+  fd_ = lockFd_ = oldBackupFd_ = -1;
   temp_.clear();
   backupLink_.clear();
   errno = saved;
@@ -77,7 +78,7 @@ FileChange AtomicReplace::Open(const std::string& name, const FileVersion* expec
   if (sys::Access(folder.c_str(), W_OK | X_OK) != 0) FailWith(errno);
 
   // The room that saves killed earlier still take is given back first.
-  RemoveLeftovers(folder, BaseOf(target_));
+  RemoveLeftovers(folder, BaseOf(target_), lockFd_);
   tempPrefix_ = folder + "/." + BaseOf(target_) + "." + std::to_string(sys::ProcessId());
   // No one else may open the new file before it has the old one's rights: until then it has
   // its owner's alone. A file made anew has the rights any new file has.
@@ -123,6 +124,7 @@ void AtomicReplace::KeepBackup(HashRoom room) {
     CopyBackup(backup, room);
     return;
   }
+  HoldOldBackup(backup);
   if (sys::Rename(backupLink_.c_str(), backup.c_str()) != 0) FailWith(errno);
   // Where "NAME~" already was the same file (a save that failed after making the backup), the
   // rename did nothing and the second name is still there.
@@ -137,6 +139,7 @@ void AtomicReplace::CopyBackup(const std::string& backup, HashRoom room) {
   if (!lockReadable_) {
     // A register we may write but not read cannot be copied: it is moved aside, and until the
     // new file takes its place a moment later, it is there under the backup's name alone.
+    HoldOldBackup(backup);
     if (sys::Rename(target_.c_str(), backup.c_str()) != 0) FailWith(errno);
     return;
   }
@@ -163,8 +166,13 @@ void AtomicReplace::CopyBackup(const std::string& backup, HashRoom room) {
   if (sys::Fsync(copy) != 0) FailWith(errno);
   closer.fd = -1;
   if (sys::Close(copy) != 0) FailWith(errno);
+  HoldOldBackup(backup);
   if (sys::Rename(backupLink_.c_str(), backup.c_str()) != 0) FailWith(errno);
   backupLink_.clear();
+}
+
+void AtomicReplace::HoldOldBackup(const std::string& backup) {
+  if (oldBackupFd_ < 0) oldBackupFd_ = sys::HoldFile(backup.c_str());
 }
 
 bool AtomicReplace::KeepsOldBackup(const FileVersion& version) const {

@@ -41,6 +41,10 @@ class AtomicReplace {
   bool KeepsOldBackup(const FileVersion& version) const;
   void KeepBackup(HashRoom room);
   void CopyBackup(const std::string& backup, HashRoom room);
+  // Opens the backup about to be replaced, so that the rename over it is only a rename: its
+  // last reference, and the giving back of its pages that goes with it, is then this
+  // descriptor's, closed once the save is done, off the caller's path.
+  void HoldOldBackup(const std::string& backup);
 
   int fd_ = -1;                // the temporary file
   int lockFd_ = -1;            // the existing target, held with an exclusive lock
@@ -50,6 +54,7 @@ class AtomicReplace {
   std::string temp_;           // the temporary file, while it exists
   std::string tempPrefix_;     // ".NAME.PID" beside the target
   std::string backupLink_;     // the old file's second name, while it exists
+  int oldBackupFd_ = -1;       // the backup replaced, held (HoldOldBackup)
 };
 
 }  // namespace core

@@ -296,7 +296,11 @@ void CellStore::WriteRows(int first, TextFile& file) const {
       const char* end = LoadedEnd(from);
       const char* const fileEnd = text.data() + text.size;
       if (text.crlf && end <= fileEnd) {
-        // The rows that follow this one in the file, and here too, go out with it.
+        // The rows that follow this one in the file, and here too, go out with it: handed over
+        // a piece at a time as they are found, so that the file is written while the rest of
+        // the run is looked at, and each piece's bytes are still in the cache for the write.
+        constexpr std::size_t kPiece = std::size_t{8} << 20;
+        const char* start = from;
         std::size_t next = r + 1;
         while (next < n && rows_[next] == MakeLoadedRef(TextIndex(ref), static_cast<std::uint64_t>(
                                                                             end - text.data()))) {
@@ -304,8 +308,12 @@ void CellStore::WriteRows(int first, TextFile& file) const {
           if (after > fileEnd) break;
           end = after;
           ++next;
+          if (static_cast<std::size_t>(end - start) >= kPiece) {
+            file.WriteBytes({start, static_cast<std::size_t>(end - start)});
+            start = end;
+          }
         }
-        file.WriteBytes({from, static_cast<std::size_t>(end - from)});
+        file.WriteBytes({start, static_cast<std::size_t>(end - start)});
         r = next;
         continue;
       }

@@ -122,7 +122,8 @@ class CellStore {
   bool AppendRows(const core::LineSplit& split);
   // Writes the rows from first on, each cell as a line (TextFile::WriteLn). Rows loaded from a
   // file in the normal form (CR LF after every line) that still follow one another as they did
-  // there go out as the file's own bytes, many rows at a time (TextFile::WriteBytes).
+  // there go out as the file's own bytes, many rows at a time (TextFile::WriteBytes), each
+  // piece handed over as soon as it is found, so that the file is written while the rest is.
   void WriteRows(int first, TextFile& file) const;
 
   // Bookkeeping, for tests and the benchmarks.

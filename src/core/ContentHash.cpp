@@ -29,12 +29,11 @@ std::uint64_t Merge(std::uint64_t h, std::uint64_t lane) {
 
 }  // namespace
 
-void ContentHash::Stripe(const unsigned char* p) {
+void ContentHash::Stream::Stripe(const unsigned char* p) {
   for (int k = 0; k < 4; ++k) lanes_[k] = Round(lanes_[k], Word(p + 8 * k));
 }
 
-void ContentHash::Add(const char* bytes, std::size_t n) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+void ContentHash::Stream::Add(const unsigned char* p, std::size_t n) {
   total_ += n;
   if (pendingSize_ > 0) {
     const std::size_t take = n < 32 - pendingSize_ ? n : 32 - pendingSize_;
@@ -51,7 +50,7 @@ void ContentHash::Add(const char* bytes, std::size_t n) {
   pendingSize_ = n;
 }
 
-std::uint64_t ContentHash::Value() const {
+std::uint64_t ContentHash::Stream::Value() const {
   std::uint64_t h = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
                     std::rotl(lanes_[3], 18);
   for (const std::uint64_t lane : lanes_) h = Merge(h, lane);
@@ -66,6 +65,45 @@ std::uint64_t ContentHash::Value() const {
   h *= kP3;
   h ^= h >> 32;
   return h;
+}
+
+void ContentHash::Add(const char* bytes, std::size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  while (n > 0) {
+    const std::size_t take = n < kChunk - inChunk_ ? n : kChunk - inChunk_;
+    chunk_.Add(p, take);
+    inChunk_ += take;
+    p += take;
+    n -= take;
+    if (inChunk_ == kChunk) {
+      AddChunk(chunk_.Value());
+      chunk_ = {};
+      inChunk_ = 0;
+    }
+  }
+}
+
+std::uint64_t ContentHash::ChunkValue(const char* bytes) {
+  Stream s;
+  s.Add(reinterpret_cast<const unsigned char*>(bytes), kChunk);
+  return s.Value();
+}
+
+void ContentHash::AddChunk(std::uint64_t value) {
+  unsigned char word[8];
+  std::memcpy(word, &value, sizeof word);
+  chunks_.Add(word, sizeof word);
+}
+
+std::uint64_t ContentHash::Value() const {
+  Stream all = chunks_;
+  if (inChunk_ > 0) {
+    const std::uint64_t last = chunk_.Value();
+    unsigned char word[8];
+    std::memcpy(word, &last, sizeof word);
+    all.Add(word, sizeof word);
+  }
+  return all.Value();
 }
 
 }  // namespace core

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "core/FilePaths.h"
+#include "core/Parallel.h"
 #include "core/SystemCalls.h"
 
 namespace core {
@@ -21,9 +24,70 @@ std::int64_t Nanoseconds(const struct timespec& t) {
 
 }  // namespace
 
+namespace {
+
+// Files from this size on are hashed on the cores, a chunk at a time each (a save that compares
+// a register of ten million rentals with the one it saved reads 650 MB), each core with a
+// chunk's room of its own: a few MiB against hundreds.
+constexpr std::uint64_t kHashOnTheCores = std::uint64_t{256} << 20;
+std::uint64_t hashOnTheCoresFrom = kHashOnTheCores;
+
+// The whole chunks of the file's first size bytes, hashed on the cores into hash; false, with
+// errno, when a read fails, and false with errno 0 when the file is shorter than that.
+bool HashChunksOnTheCores(int fd, std::uint64_t size, ContentHash& hash) {
+  constexpr std::size_t kChunk = ContentHash::kChunk;
+  const auto chunks = static_cast<std::size_t>(size / kChunk);
+  std::vector<std::uint64_t> values(chunks);
+  const int parts = PartsFor(chunks, 8);
+  std::vector<int> errors(static_cast<std::size_t>(parts), 0);
+  RunParts(parts, [&](int part) {
+    const std::size_t from =
+        chunks * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+    const std::size_t to =
+        chunks * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
+    const auto room = std::make_unique_for_overwrite<char[]>(kChunk);
+    int& error = errors[static_cast<std::size_t>(part)];
+    for (std::size_t c = from; c < to && error == 0; ++c) {
+      for (std::size_t done = 0; done < kChunk;) {
+        const ssize_t got = sys::Pread(fd, room.get() + done, kChunk - done,
+                                       static_cast<std::uint64_t>(c) * kChunk + done);
+        if (got <= 0) {
+          error = got < 0 ? errno : -1;
+          break;
+        }
+        done += static_cast<std::size_t>(got);
+      }
+      if (error == 0) values[c] = ContentHash::ChunkValue(room.get());
+    }
+  });
+  for (const int e : errors) {
+    if (e == 0) continue;
+    errno = e > 0 ? e : 0;
+    return false;
+  }
+  for (const std::uint64_t v : values) hash.AddChunk(v);
+  return true;
+}
+
+}  // namespace
+
+void testing::SetHashOnTheCoresFrom(std::uint64_t bytes) {
+  hashOnTheCoresFrom = bytes > 0 ? bytes : kHashOnTheCores;
+}
+
 bool HashOfFile(int fd, std::uint64_t size, HashRoom room, std::uint64_t& value) {
   ContentHash hash;
-  for (std::uint64_t at = 0; at < size;) {
+  std::uint64_t from = 0;
+  if (size >= hashOnTheCoresFrom) {
+    if (HashChunksOnTheCores(fd, size, hash)) {
+      from = size / ContentHash::kChunk * ContentHash::kChunk;
+    } else if (errno != 0) {
+      return false;
+    } else {
+      hash = {};  // shorter than it was: read as it is, one piece after another
+    }
+  }
+  for (std::uint64_t at = from; at < size;) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(room.size, size - at));
     const ssize_t got = sys::Pread(fd, room.data, want, at);

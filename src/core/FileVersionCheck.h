@@ -41,4 +41,10 @@ FileVersion VersionOf(int fd, const struct stat& st, HashRoom room,
 FileChange CompareVersion(const FileVersion& expected, int fd, const struct stat& st, HashRoom room,
                           FileVersion& found);
 
+namespace testing {
+// Files of this many bytes or more are hashed on the cores (a big size unless told; 0 restores
+// it), so that tests reach that with small files.
+void SetHashOnTheCoresFrom(std::uint64_t bytes);
+}  // namespace testing
+
 }  // namespace core

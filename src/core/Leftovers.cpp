@@ -33,14 +33,14 @@ int LeftoverWriter(std::string_view name, std::string_view base) {
   return value > 0 && value <= std::numeric_limits<int>::max() ? static_cast<int>(value) : 0;
 }
 
-void RemoveLeftovers(const std::string& folder, const std::string& base) noexcept {
+void RemoveLeftovers(const std::string& folder, const std::string& base, int heldFd) noexcept {
   const int saved = errno;
   const int self = sys::ProcessId();
   sys::ForEachName(folder.c_str(), [&](const char* name) {
     const int writer = LeftoverWriter(name, base);
     if (writer == 0 || writer == self) return;
     if (sys::ProcessRuns(writer)) return;  // it runs (or is someone else's)
-    sys::RemoveUnheld((folder + "/" + name).c_str());
+    sys::RemoveUnheld((folder + "/" + name).c_str(), heldFd);
   });
   errno = saved;
 }

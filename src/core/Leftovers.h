@@ -14,7 +14,9 @@ int LeftoverWriter(std::string_view name, std::string_view base);
 // runs and which no one holds locked. A save holds that lock while it writes, which keeps the
 // file of a copy whose process id means nothing here (on another machine or in another
 // container sharing the folder). Nothing else in the folder is touched; a file that cannot be
-// removed stays, which costs room, not data, and does not fail the save.
-void RemoveLeftovers(const std::string& folder, const std::string& base) noexcept;
+// removed stays, which costs room, not data, and does not fail the save. A save killed between
+// making the backup's second name and renaming it over "NAME~" leaves a second name of the
+// register itself, which the caller's own lock at heldFd (-1: none) holds: it goes too.
+void RemoveLeftovers(const std::string& folder, const std::string& base, int heldFd) noexcept;
 
 }  // namespace core

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <thread>
 
 #include "core/InjectedFault.h"
 
@@ -171,13 +172,16 @@ void ForEachName(const char* folder, const std::function<void(const char*)>& f) 
   ::closedir(dir);
 }
 
-void RemoveUnheld(const char* path) {
+void RemoveUnheld(const char* path, int heldFd) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0 && errno == EACCES)
     fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+  struct stat st, held;
+  // The lock on a second name of the file held is the caller's own, which tells nothing.
+  const bool ours = heldFd >= 0 && ::fstat(heldFd, &held) == 0 && ::fstat(fd, &st) == 0 &&
+                    st.st_dev == held.st_dev && st.st_ino == held.st_ino;
+  if (ours || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0))
     (void)Unlink(path);
   ::close(fd);
 }
@@ -220,6 +224,22 @@ void RemoveName(const char* path) {
 }
 
 int FstatHint(int fd, struct stat* st) { return ::fstat(fd, st); }
+
+int HoldFile(const char* path) {
+  const int saved = errno;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  errno = saved;
+  return fd;
+}
+
+void CloseLater(int fd) {
+  if (fd < 0) return;
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (...) {
+    ::close(fd);  // no thread to be had: here, then
+  }
+}
 
 void* MapMemory(std::size_t size) {
   void* const block =

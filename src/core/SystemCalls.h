@@ -63,8 +63,9 @@ bool ProcessRuns(int pid);
 // Calls f with the name of each entry of the folder; nothing when it cannot be read.
 void ForEachName(const char* folder, const std::function<void(const char*)>& f);
 // Removes the plain file at path (through Unlink) unless some process holds it locked (Flock)
-// or it cannot be opened; never follows a symbolic link.
-void RemoveUnheld(const char* path);
+// or it cannot be opened; never follows a symbolic link. A second name of the file open at
+// heldFd (-1: none), whose lock is the caller's own, goes too.
+void RemoveUnheld(const char* path, int heldFd);
 // Makes reads and writes at fd wait again after an open that did not (O_NONBLOCK).
 int SetBlocking(int fd);
 // Makes the writes at fd go straight to the disk, past the page cache (on), or through it again
@@ -82,6 +83,12 @@ void RemoveName(const char* path);
 // Fstat for a caller that takes another way when it fails (the load's split, which leaves the
 // file to the line-by-line reading): its failure is no failure of the file.
 int FstatHint(int fd, struct stat* st);
+// A descriptor that keeps the file at path (never a symbolic link's target) from going away
+// with its last name, or -1; for CloseLater, never failing and never a call that tests fail.
+int HoldFile(const char* path);
+// Closes fd (-1: nothing) on a thread of its own: where it is the file's last reference, the
+// system gives the file's pages back there, not on the caller's path.
+void CloseLater(int fd);
 
 // Memory straight from the system, in whole pages, zero-filled and given back whole by
 // UnmapMemory; nullptr when there is none.

@@ -76,13 +76,21 @@ void TrimHeap() {
 #endif
 }
 
-void OneHeapArena() {
+void TuneHeap() {
 #if defined(M_ARENA_MAX)
   // glibc gives every thread that allocates an arena of its own, reserving 64 MiB of address
   // space each: a load on eight threads took half a gigabyte before it read a byte, and the
   // threads tried at start, which allocate as they end, took a quarter. One arena serves all;
   // the load's threads allocate little, in big blocks. Unless the user chose.
   if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 1);
+#endif
+#if defined(M_MMAP_THRESHOLD)
+  // glibc raises the size from which a block is mapped on its own to that of every mapped block
+  // freed (up to 32 MiB), and keeps up to twice that of freed heap: once a sort of a million
+  // rows had given its keys back, the next blocks of a few MiB came from the heap and stayed
+  // resident when freed, a third of the register's size that every later step carried. A fixed
+  // threshold maps every block from 256 KiB on, given back whole when it is freed.
+  if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 }
 

@@ -36,8 +36,9 @@ bool UserRegionalSettings(UserRegion& region);
 
 // Hands the memory freed at the top of the heap back to the system, where the C library keeps it.
 void TrimHeap();
-// Has every thread allocate from one heap arena, unless the user chose otherwise, where the C
-// library gives each thread that allocates an arena of its own.
-void OneHeapArena();
+// Where the C library tunes its heap by itself, has every thread allocate from one heap arena
+// and maps every big block on its own, so that it is given back whole when freed; unless the
+// user chose otherwise.
+void TuneHeap();
 
 }  // namespace core::sys

@@ -89,7 +89,7 @@ bool UserRegionalSettings(UserRegion& region) {
 
 // The Windows C library has no such calls (malloc_trim, mallopt): nothing to tune.
 void TrimHeap() {}
-void OneHeapArena() {}
+void TuneHeap() {}
 
 }  // namespace core::sys
 #endif  // _WIN32

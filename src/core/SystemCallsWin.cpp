@@ -523,7 +523,7 @@ void ForEachName(const char* folder, const std::function<void(const char*)>& f) 
 }
 
 // A save's temporary file, held by its running save, shares nothing: its deletion fails.
-void RemoveUnheld(const char* path) {
+void RemoveUnheld(const char* path, int) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
   (void)Unlink(path);
@@ -554,6 +554,11 @@ void RemoveName(const char* path) {
 }
 
 int FstatHint(int fd, struct stat* st) { return StatOfHandle(HandleOf(fd), st); }
+
+// A file open here cannot be replaced by a rename: nothing is held.
+int HoldFile(const char*) { return -1; }
+
+void CloseLater(int) {}
 
 void* MapMemory(std::size_t size) {
   return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

@@ -54,6 +54,7 @@ struct TextFile::Impl {
     (void)behind.Wait();  // before its file is closed
     reader.Release();
     replace.Release();
+    inPlace = inPlaceEnd = nullptr;
     mode = FileMode::Closed;
     c.bits = 0;
     c.reading = false;
@@ -80,8 +81,8 @@ struct TextFile::Impl {
                                                   : kNotOpenForOutput);
   }
 
-  void WriteAll(const char* p, std::size_t n) {
-    if (version) writeHash.Add(p, n);
+  void WriteAll(const char* p, std::size_t n, bool hashed = false) {
+    if (version && !hashed) writeHash.Add(p, n);
     const auto start = std::chrono::steady_clock::now();
     const std::size_t all = n;
     while (n > 0) {
@@ -123,7 +124,9 @@ struct TextFile::Impl {
   static constexpr double kCacheBytesPerNs = 1.5;  // 1.5 GB/s; the disk here takes about 2.5
 
   void StartDirect() {
-    if (direct || directTried || !(slowCache || testing::AlwaysDirect())) return;
+    // Never again once the file system refused a direct write (here or in place).
+    if (direct || directTried || behind.FellBack() || !(slowCache || testing::AlwaysDirect()))
+      return;
     // Direct writes start at a block boundary: the bytes up to it go the usual way first.
     const auto lead = static_cast<std::size_t>((sys::kDirectAlign - written % sys::kDirectAlign) %
                                                sys::kDirectAlign);
@@ -151,6 +154,7 @@ struct TextFile::Impl {
   // Writes the buffer, but, written directly, only its whole blocks: those go to the disk from
   // another thread while the other buffer takes the rest and what comes next.
   void Flush() {
+    Settle();
     StartDirect();
     if (!direct) {
       WriteAll(c.out, c.outPos);
@@ -178,7 +182,7 @@ struct TextFile::Impl {
 
   // The last bytes, at Close.
   void FlushAll() {
-    Flush();
+    Flush();  // settles first
     WaitForWrite();
     if (c.outPos == 0) return;
     if (direct) {
@@ -202,6 +206,7 @@ struct TextFile::Impl {
   }
 
   void WriteLine(std::string_view text) {
+    Settle();
     if (c.outPos + text.size() + 2 > c.outEnd) {
       Flush();
       if (direct) {
@@ -220,7 +225,97 @@ struct TextFile::Impl {
     c.out[c.outPos++] = '\n';
   }
 
+  // A big block whose bytes lie in memory as they will in the file, block for block (its
+  // address and its place in the file agree modulo kDirectAlign, as a loaded file's rows do when
+  // they go back to where they were read from), goes to the disk straight from where it lies: no
+  // copy, no buffer, no page of the page cache to clear. Each piece is written by the writer
+  // thread while the caller finds the next and it is hashed here; a block that follows on from
+  // the last one in memory continues it. Until something else is written (Settle), the bytes not
+  // yet handed over are [inPlace, inPlaceEnd), the file's from `written` on, a block boundary;
+  // the buffer is then empty and has no room, so that every line goes the slow way, which
+  // settles first. False, with nothing written, for a block that cannot go so.
+  static constexpr std::size_t kInPlaceRun = std::size_t{4} << 20;
+  static constexpr std::size_t kInPlaceStep = std::size_t{8} << 20;
+  const char* inPlace = nullptr;
+  const char* inPlaceEnd = nullptr;
+
+  bool WriteInPlace(const char* p, std::size_t n) {
+    if (inPlace && p == inPlaceEnd) {
+      inPlaceEnd += n;
+      while (static_cast<std::size_t>(inPlaceEnd - inPlace) >= kInPlaceStep) HandOver(kInPlaceStep);
+      return true;
+    }
+    Settle();
+    constexpr std::size_t kAlign = sys::kDirectAlign;
+    if (direct || behind.FellBack()) return false;
+    const std::uint64_t at = written + c.outPos;
+    if ((reinterpret_cast<std::uintptr_t>(p) - at) % kAlign != 0) return false;
+    const auto lead = static_cast<std::size_t>((kAlign - at % kAlign) % kAlign);
+    if (n < lead || n - lead < (testing::AlwaysDirect() ? kAlign : kInPlaceRun)) return false;
+    // What the buffer holds and the bytes before the first whole block go the usual way, which
+    // leaves the file at a block boundary.
+    if (c.outPos + lead <= c.outEnd) {
+      std::memcpy(c.out + c.outPos, p, lead);
+      WriteAll(c.out, c.outPos + lead);
+    } else {
+      WriteAll(c.out, c.outPos);
+      WriteAll(p, lead);
+    }
+    c.outPos = 0;
+    if (sys::SetDirect(replace.Fd(), true) != 0) {
+      WriteInSteps(p + lead, n - lead);
+      return true;
+    }
+    inPlace = p + lead;
+    inPlaceEnd = p + n;
+    c.outEnd = 0;
+    while (static_cast<std::size_t>(inPlaceEnd - inPlace) >= kInPlaceStep) HandOver(kInPlaceStep);
+    return true;
+  }
+
+  // The next k bytes in place, a whole number of blocks, to the writer thread once the piece
+  // before is written; through the page cache here where the file system took no direct write.
+  void HandOver(std::size_t k) {
+    if (version) writeHash.Add(inPlace, k);  // while the piece before is written
+    WaitForWrite();
+    if (behind.FellBack()) {
+      WriteAll(inPlace, k, true);
+    } else {
+      behind.Start(replace.Fd(), inPlace, k, nullptr);
+      written += k;
+    }
+    inPlace += k;
+  }
+
+  // Ends the writing in place: its whole blocks handed over and written, the file through the
+  // page cache again, the last bytes (less than a block) in the buffer.
+  void Settle() {
+    if (!inPlace) return;
+    const auto left = static_cast<std::size_t>(inPlaceEnd - inPlace);
+    const std::size_t whole = left & ~(sys::kDirectAlign - 1);
+    if (whole > 0) HandOver(whole);
+    WaitForWrite();
+    if (!behind.FellBack()) (void)sys::SetDirect(replace.Fd(), false);
+    const char* const rest = inPlace;
+    inPlace = inPlaceEnd = nullptr;
+    c.outEnd = FileBuffer::kSize;
+    std::memcpy(c.out, rest, left - whole);
+    c.outPos = left - whole;
+  }
+
+  // A block through the page cache from where it lies, in steps, so that the disk writes one
+  // back while the next is handed over.
+  void WriteInSteps(const char* p, std::size_t n) {
+    constexpr std::size_t kStep = std::size_t{8} << 20;
+    for (std::size_t at = 0; at < n;) {
+      const std::size_t k = std::min(kStep, n - at);
+      WriteAll(p + at, k);
+      at += k;
+    }
+  }
+
   void WriteBlock(const char* p, std::size_t n) {
+    if (WriteInPlace(p, n)) return;
     if (!direct && c.outPos + n > c.outEnd) Flush();
     if (!direct && n <= c.outEnd) {
       if (n > 0) std::memcpy(c.out + c.outPos, p, n);

@@ -12,8 +12,8 @@
 // failure anywhere before that leaves the target as it was and removes the temporary file.
 // The temporary file may be opened by its owner alone until it has the target's rights: its
 // group (and owner, for root), mode, access control list and extended attributes, each kept
-// where the file system can keep it. A big file is written past the page cache after its
-// first megabyte.
+// where the file system can keep it. A big file is written past the page cache once a write
+// through it is slow, and a big block that lies in memory as it will in the file always is.
 // Rewrite first removes the temporary files that killed saves of the same target left (their
 // process has ended and no writer holds them), and nothing else; failing to is no failure.
 //
@@ -139,7 +139,10 @@ class TextFile {
     WriteLnSlowly(text);
   }
   // Bytes as they are, their lines already ended by CR LF: a big block goes to the file from
-  // where it lies, without a copy.
+  // where it lies, without a copy; where it lies in memory as it will in the file, block for
+  // block (a loaded file's rows written back in their place), past the page cache too, in
+  // pieces on a thread of its own, and a block right after it in memory continues it. The bytes
+  // must stay as they are until Close or the next call that writes anything else.
   void WriteBytes(std::string_view bytes);
   // Reading: releases the file. Writing: flushes, syncs and replaces the target.
   void Close();

@@ -56,7 +56,7 @@ int TryThreads(int count) {
 
 }  // namespace
 
-void PrepareForShortMemory() { core::sys::OneHeapArena(); }
+void PrepareForShortMemory() { core::sys::TuneHeap(); }
 
 std::string WhyNoRoomToStart() {
   PrepareForShortMemory();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -70,6 +71,24 @@ bool WritingDirectly() {
 }
 #endif
 
+#ifdef _WIN32
+// Windows: the writer thread's writes stand for the direct ones.
+bool TakesDirectWrites() { return true; }
+#else
+// Whether the current folder's file system takes a write past the page cache at all.
+bool TakesDirectWrites() {
+  const int fd = ::open("direct.probe", O_WRONLY | O_CREAT | O_TRUNC | O_DIRECT, 0600);
+  if (fd < 0) return false;
+  void* const block = ::operator new[](4096, std::align_val_t{4096});
+  std::memset(block, 'x', 4096);
+  const bool taken = ::write(fd, block, 4096) == 4096;
+  ::operator delete[](block, std::align_val_t{4096});
+  ::close(fd);
+  ::unlink("direct.probe");
+  return taken;
+}
+#endif
+
 // A big save goes past the page cache once a write through it is slow (here: always), through
 // the aligned buffers whatever the lines and blocks it is given; a file system that refuses a
 // direct write has it written the usual way, in order: the writer thread's writes after the
@@ -124,6 +143,130 @@ TEST(AtomicSave, ABigFileIsTheSameWrittenPastThePageCache) {
     if (directWrites == 0) GTEST_SKIP() << "this file system takes no direct writes";
     EXPECT_EQ(refusals, refuse ? 1 : 0);
     EXPECT_GT(directWrites, refuse ? 0 : 5);
+  }
+}
+
+// Bytes that lie in memory as they will in the file, block for block (a loaded register's rows
+// written back where they were read from), go to the disk from where they lie, past the page
+// cache, in pieces that continue one another; after lines that leave the file off a block
+// boundary, the bytes up to the next one go first. Lines and blocks from elsewhere between them,
+// and a file system that refuses direct writes, change nothing in the bytes written or in the
+// hash the save records of them.
+TEST(AtomicSave, BytesLyingAsInTheFileGoToItStraightFromWhereTheyLie) {
+  if (!TakesDirectWrites()) GTEST_SKIP() << "this file system takes no direct writes";
+  constexpr std::size_t kAlign = 4096;
+  const std::size_t size = std::size_t{13} << 20;  // more than one piece of 8 MiB
+  struct AlignedDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kAlign}); }
+  };
+  const std::unique_ptr<char[], AlignedDelete> memory(
+      static_cast<char*>(::operator new[](size, std::align_val_t{kAlign})));
+  for (std::size_t i = 0; i < size; ++i) memory[i] = "19.06.2015 15:44:26\r\n"[i % 21];
+  const std::string_view bytes(memory.get(), size);
+  // Each case: a line first (its length, CR LF included, or none), the block's pieces from
+  // where to where, and a line between two of them (after the piece of that number).
+  struct Case {
+    const char* what;
+    std::size_t lineFirst;
+    std::vector<std::size_t> cuts;
+    int lineAfter;
+    bool inPlace;  // the block's first piece goes straight from memory
+  };
+  const std::vector<Case> cases = {
+      {"the whole block at once", 0, {0, size}, -1, true},
+      {"pieces cut anywhere", 0, {0, 1, 4095, (3u << 20) + 17, (8u << 20) + 1, size}, -1, true},
+      {"after a line of a whole block", kAlign, {kAlign, size}, -1, true},
+      {"after a short line", 100, {100, (9u << 20) + 5, size}, -1, true},
+      {"a line between the pieces", 0, {0, (5u << 20) + 3, size}, 0, true},
+      {"a line and then the block from its start: off by the line", 10, {0, size}, -1, false},
+  };
+  static int directWrites, refusals;
+  static bool refuseThem;
+  for (const Case& c : cases) {
+    for (const bool refuse : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (refuse ? ", direct writes refused" : ""));
+      directWrites = refusals = 0;
+      refuseThem = refuse;
+      testing::SetFaultHook([](SysCall call) {
+        if (call != SysCall::Write || !WritingDirectly()) return 0;
+        ++directWrites;
+        if (!refuseThem || refusals > 0) return 0;
+        ++refusals;
+        return EINVAL;
+      });
+      std::string expected;
+      FileVersion version;
+      {
+        TextFile f("data.txt", &version);
+        f.Rewrite();
+        if (c.lineFirst > 0) {
+          const std::string line(c.lineFirst - 2, 'a');
+          f.WriteLn(line);
+          expected += line + "\r\n";
+        }
+        for (std::size_t k = 0; k + 1 < c.cuts.size(); ++k) {
+          const std::string_view piece = bytes.substr(c.cuts[k], c.cuts[k + 1] - c.cuts[k]);
+          f.WriteBytes(piece);
+          expected += piece;
+          if (static_cast<int>(k) == c.lineAfter) {
+            f.WriteLn("between");
+            expected += "between\r\n";
+          }
+        }
+        f.WriteLn("last");
+        expected += "last\r\n";
+        f.Close();
+      }
+      testing::SetFaultHook(nullptr);
+      const std::string written = ReadFileBytes("data.txt").value_or("");
+      EXPECT_TRUE(written == expected)
+          << written.size() << " bytes written of " << expected.size()
+          << ", the first difference at "
+          << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first -
+                 written.begin();
+      ASSERT_TRUE(version.hashed);  // saved just now: the time stamp is too recent to tell by
+      ContentHash hash;
+      hash.Add(expected.data(), expected.size());
+      EXPECT_EQ(version.hash, hash.Value());
+      if (!c.inPlace) continue;  // through the page cache, or past it once that was slow
+      EXPECT_GT(directWrites, 0);
+      EXPECT_EQ(refusals, refuse ? 1 : 0);
+    }
+  }
+}
+
+// A write that fails while bytes go to the disk straight from memory fails the save as any
+// write does, wherever it comes: the target stays as it was and nothing is left beside it.
+TEST(AtomicSave, AFailingWriteStraightFromMemoryKeepsTheOldFile) {
+  if (!TakesDirectWrites()) GTEST_SKIP() << "this file system takes no direct writes";
+  constexpr std::size_t kAlign = 4096;
+  const std::size_t size = std::size_t{21} << 20;
+  struct AlignedDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kAlign}); }
+  };
+  const std::unique_ptr<char[], AlignedDelete> memory(
+      static_cast<char*>(::operator new[](size, std::align_val_t{kAlign})));
+  std::memset(memory.get(), 'x', size);
+  static int directWrites, failAt;
+  for (failAt = 1; failAt <= 3; ++failAt) {
+    SCOPED_TRACE("direct write " + std::to_string(failAt) + " fails");
+    fs::remove("data.txt~");
+    WriteFileBytes("data.txt", "old\r\n");
+    directWrites = 0;
+    testing::SetFaultHook([](SysCall call) {
+      if (call != SysCall::Write || !WritingDirectly()) return 0;
+      return ++directWrites == failAt ? ENOSPC : 0;
+    });
+    const IoFailure failure = InOutErrorOf([&] {
+      TextFile f("data.txt");
+      f.Rewrite();
+      f.WriteBytes({memory.get(), size});
+      f.WriteLn("last");
+      f.Close();
+    });
+    testing::SetFaultHook(nullptr);
+    EXPECT_EQ(failure.code, kDiskFull);
+    ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
   }
 }
 

@@ -16,6 +16,7 @@
 #include "core/ContentHash.h"
 #include "core/FaultInjection.h"
 #include "core/FileSizes.h"
+#include "core/FileVersionCheck.h"
 #include "core/Parallel.h"
 #include "core/SystemCalls.h"
 #include "core/TextFileHelpers.h"
@@ -316,6 +317,44 @@ TEST(Backup, WithoutHardLinksTheBackupIsAWholeCopyAndTheRegisterIsNeverMissing) 
       ExpectUntouched(".", {"data.txt"}, "data.txt", "old\r\n");
     }
   }
+}
+
+// A file hashed chunk by chunk on the cores has the hash of its bytes hashed in one stream, as
+// a save hashes what it writes; one shorter than its size said is hashed as it is.
+TEST(ContentHash, AFileHashedOnTheCoresHasTheHashOfItsBytes) {
+  std::string bytes;
+  for (std::size_t i = 0; i < (std::size_t{5} << 20) + 12345; ++i)
+    bytes += static_cast<char>(i * 7 + i / 4093);
+  WriteFileBytes("big.txt", bytes);
+  const int fd = sys::Open("big.txt", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::vector<char> room(64 * 1024);
+  const HashRoom hashRoom{room.data(), room.size()};
+  for (const std::size_t size : {bytes.size(), std::size_t{4} << 20, bytes.size() + (3u << 20)}) {
+    SCOPED_TRACE(size);
+    std::uint64_t alone = 0, onTheCores = 0;
+    ASSERT_TRUE(HashOfFile(fd, size, hashRoom, alone));
+    testing::SetHashOnTheCoresFrom(1);
+    testing::SetParts(3);
+    const bool read = HashOfFile(fd, size, hashRoom, onTheCores);
+    testing::SetParts(0);
+    testing::SetHashOnTheCoresFrom(0);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(onTheCores, alone);
+    ContentHash stream;
+    stream.Add(bytes.data(), std::min(size, bytes.size()));
+    EXPECT_EQ(alone, stream.Value());
+  }
+  sys::Close(fd);
+  // Whole chunks worked out apart, then the rest.
+  ContentHash apart;
+  for (std::size_t at = 0; at + ContentHash::kChunk <= bytes.size(); at += ContentHash::kChunk)
+    apart.AddChunk(ContentHash::ChunkValue(bytes.data() + at));
+  const std::size_t whole = bytes.size() / ContentHash::kChunk * ContentHash::kChunk;
+  apart.Add(bytes.data() + whole, bytes.size() - whole);
+  ContentHash stream;
+  stream.Add(bytes.data(), bytes.size());
+  EXPECT_EQ(apart.Value(), stream.Value());
 }
 
 TEST(ContentHash, TheSameBytesHashTheSameHoweverTheyAreCut) {

@@ -238,6 +238,54 @@ TEST(Crash, WithoutHardLinksAKillAtAnyStepOfTheSaveLeavesTheRegisterAndItsBackup
   std::printf("without hard links: killed before each of the save's first %d calls\n", kills);
 }
 
+// The program killed just before each system call of its save in turn: the next save removes
+// whatever the killed one left, its temporary file and the backup's second name (a hard link to
+// the very register the next save holds locked) alike, and leaves nothing of its own.
+TEST(Crash, TheSaveAfterAKillAtAnyStepLeavesNoTemporaryFile) {
+  const std::string oldFile = Register(20000);
+  const std::string older = Register(3);
+  int kills = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("killed before call " + std::to_string(at));
+    std::filesystem::remove_all("killed");
+    std::filesystem::create_directory("killed");
+    WriteFileBytes("killed/data.txt", oldFile);
+    WriteFileBytes("killed/data.txt~", older);
+    int status = 0;
+    {
+      Child copy({"kill", std::to_string(at)}, "killed");
+      std::string line;
+      ASSERT_TRUE(copy.ReadLine(line, 60s));
+      ASSERT_EQ(line, "loaded");
+      status = copy.Wait();
+    }
+    if (WIFEXITED(status)) {  // the save ran to its end: every step was tried
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(Temporaries("killed").empty());
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ++kills;
+    const std::vector<std::string> left = Temporaries("killed");
+    {
+      Child next({"save", "1", "next"}, "killed");
+      std::string load, saved;
+      ASSERT_TRUE(next.ReadLine(load, 60s));
+      ASSERT_TRUE(next.ReadLine(saved, 60s));
+      EXPECT_EQ(saved, "ok");
+      EXPECT_EQ(next.Wait(), 0);
+    }
+    const std::vector<std::string> after = Temporaries("killed");
+    EXPECT_TRUE(after.empty()) << after.size() << " of the " << left.size()
+                               << " names the kill left are still there, the first "
+                               << after.front();
+    if (testing::Test::HasFailure() || at > 1000) break;
+  }
+  EXPECT_GT(kills, 10);
+  std::printf("the save after a kill before each of the save's first %d calls left nothing\n",
+              kills);
+}
+
 // A copy caught mid-save, on a register that does not exist yet (so that no lock keeps the
 // other copy from saving at the same time): the other copy's save removes the temporary file
 // a killed save left, never the running copy's, which then saves as usual.

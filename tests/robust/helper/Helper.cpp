@@ -21,6 +21,7 @@
 //                                            links (every link fails with EMLINK), killing
 //                                            itself (SIGKILL) just before the save's Nth system
 //                                            call
+//   prokat_robust_helper kill N              the same with hard links as usual
 //   prokat_robust_helper pause 1             put "paused" in the first rental's name and press
 //                                            "Сохранить изменения" once, which stops with all
 //                                            written, after printing "writing", until a line
@@ -103,6 +104,12 @@ int NoLinksAndAKill(core::SysCall call) {
   return call == core::SysCall::Link ? EMLINK : 0;
 }
 
+// The fault hook of kill.
+int AKill(core::SysCall) {
+  if (++callsMade == killAt) ::raise(SIGKILL);
+  return 0;
+}
+
 // Runs a command and prints its outcome.
 template <class Command>
 void Report(Command&& command, const char* okText = "ok") {
@@ -119,7 +126,7 @@ void Report(Command&& command, const char* okText = "ok") {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s save|load|loadsave|nolinks COUNT [MARK], or %s pause 1\n",
+    std::fprintf(stderr, "usage: %s save|load|loadsave|nolinks|kill COUNT [MARK], or %s pause 1\n",
                  argv[0], argv[0]);
     return 2;
   }
@@ -157,11 +164,11 @@ int main(int argc, char** argv) {
       Form1->BtnDel->Click();
     }
     for (long i = 0; count == 0 || i < count; ++i) Report([] { Form1->BtnSave->Click(); });
-  } else if (mode == "nolinks") {
+  } else if (mode == "nolinks" || mode == "kill") {
     Form1->Table->SetRow(2);
     Form1->BtnDel->Click();
     killAt = count;
-    core::testing::SetFaultHook(NoLinksAndAKill);
+    core::testing::SetFaultHook(mode == "kill" ? AKill : NoLinksAndAKill);
     Report([] { Form1->BtnSave->Click(); });
   } else if (mode == "pause") {
     if (Form1->Table->RowCount() > 2) Form1->Table->SetCells(4, 2, "paused");

@@ -1,5 +1,5 @@
-// The program killed (SIGKILL) at a random moment while it saves a register of 100,000
-// rentals, hundreds of times: afterwards "data.txt" is always the old file or the new one,
+// The program killed (SIGKILL, TerminateProcess) at a random moment while it saves a register of
+// 100,000 rentals, hundreds of times: afterwards "data.txt" is always the old file or the new one,
 // byte for byte, never a mix, a truncated file or no file, and its backup "data.txt~" is a
 // whole version too: once the new file is in place, always the one it replaced. The temporary files
 // killed saves leave go with the next save, which never removes that of a copy still saving.
@@ -40,7 +40,7 @@ std::vector<std::string> Temporaries(const std::filesystem::path& folder) {
 }
 
 std::optional<std::string> FileIn(const std::filesystem::path& folder, const char* name) {
-  return ReadFileBytes((folder / name).c_str());
+  return ReadFileBytes((folder / name).string().c_str());
 }
 
 TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
@@ -62,7 +62,7 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
       ASSERT_EQ(line, "ok");
     }
     save = (Clock::now() - start) / 3;
-    EXPECT_EQ(probe.Wait(), 0);
+    EXPECT_EQ(probe.Wait(), kExitedWell);
   }
   ASSERT_EQ(FileIn("probe", "data.txt"), newFile);
   const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(save).count();
@@ -88,7 +88,7 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
       std::mt19937 random(20150619u + static_cast<unsigned>(w));
       long long paceUs = saveUs;
       while (Clock::now() < deadline && rounds.load() < kWanted) {
-        WriteFileBytes((folder / "data.txt").c_str(), oldFile);
+        WriteFileBytes((folder / "data.txt").string().c_str(), oldFile);
         Child copy({"save", "0"}, folder.string());
         std::string line;
         // One kill in ten lands while the copy starts and loads. The others come after it has
@@ -117,9 +117,9 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
               std::chrono::microseconds(random() % static_cast<unsigned>(paceUs + 1)));
         }
         copy.Kill();
-        const int status = copy.Wait();
-        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-          fail("the copy ended by itself, status " + std::to_string(status));
+        const ChildEnd end = copy.Wait();
+        if (end != kKilled) {
+          fail("the copy ended by itself, status " + std::to_string(end.status));
           return;
         }
         const std::optional<std::string> now = FileIn(folder, "data.txt");
@@ -157,7 +157,7 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
         Child last({"save", "1", "last"}, folder.string());
         std::string load, saved;
         if (!last.ReadLine(load, 60s) || !last.ReadLine(saved, 60s) || saved != "ok" ||
-            last.Wait() != 0) {
+            last.Wait() != kExitedWell) {
           fail("the last save did not go through: " + load + " / " + saved);
           return;
         }
@@ -210,7 +210,7 @@ TEST(Crash, WithoutHardLinksAKillAtAnyStepOfTheSaveLeavesTheRegisterAndItsBackup
     std::string line;
     ASSERT_TRUE(copy.ReadLine(line, 60s));
     ASSERT_EQ(line, "loaded");
-    const int status = copy.Wait();
+    const ChildEnd end = copy.Wait();
     const std::optional<std::string> now = FileIn("nolinks", "data.txt");
     const std::optional<std::string> backup = FileIn("nolinks", "data.txt~");
     EXPECT_TRUE(now == oldFile || now == newFile)
@@ -220,13 +220,12 @@ TEST(Crash, WithoutHardLinksAKillAtAnyStepOfTheSaveLeavesTheRegisterAndItsBackup
     if (now == newFile) {
       EXPECT_EQ(backup, oldFile);
     }
-    if (WIFEXITED(status)) {  // the save ran to its end: every step was tried
-      EXPECT_EQ(status, 0);
+    if (!end.killed) {  // the save ran to its end: every step was tried
+      EXPECT_EQ(end, kExitedWell);
       EXPECT_EQ(now, newFile);
       EXPECT_TRUE(Temporaries("nolinks").empty());
       break;
     }
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     // Its own temporary file and the backup's copy, at the most, for the next save to remove.
     EXPECT_LE(Temporaries("nolinks").size(), 2u);
     ++kills;
@@ -258,7 +257,7 @@ TEST(Crash, ASaveNeverRemovesTheTemporaryFileOfACopyStillSaving) {
       Child other({"save", "1", "other"}, "shared");
       ASSERT_TRUE(other.ReadLine(line, 60s) && line == "error File not found.") << line;
       ASSERT_TRUE(other.ReadLine(line, 60s) && line == "ok") << line;
-      EXPECT_EQ(other.Wait(), 0);
+      EXPECT_EQ(other.Wait(), kExitedWell);
     }
     std::vector<std::string> left = Temporaries("shared");
     EXPECT_EQ(left.size(), 1u);
@@ -266,7 +265,7 @@ TEST(Crash, ASaveNeverRemovesTheTemporaryFileOfACopyStillSaving) {
     EXPECT_NE(left.front(), killed);
     paused.Go();
     ASSERT_TRUE(paused.ReadLine(line, 60s) && line == "ok") << line;
-    EXPECT_EQ(paused.Wait(), 0);
+    EXPECT_EQ(paused.Wait(), kExitedWell);
     EXPECT_TRUE(Temporaries("shared").empty());
     EXPECT_EQ(ReadFileBytes("shared/data.txt"), "");
     if (testing::Test::HasFailure()) break;

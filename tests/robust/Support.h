@@ -1,17 +1,13 @@
 #pragma once
 // Shared by the robustness tests: registers of rentals as file bytes, what a window holds, the
 // working folder's entries, and the helper program that plays a second running copy.
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/Posix.h"
+#include "Process.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "ui/Classes.h"
@@ -65,10 +61,9 @@ inline std::vector<std::string> Items(const TTypeDialog& d) {
 // The process id of a process that has ended, as a save killed earlier leaves it in the name
 // of its temporary file.
 inline std::string EndedProcessId() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return std::to_string(child);
+  Child ended({"end", "0"}, "");
+  ended.Wait();
+  return std::to_string(ended.Id());
 }
 
 // The names in the working folder, hidden ones (a save's temporary file) included, sorted.

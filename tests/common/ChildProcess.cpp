@@ -80,10 +80,37 @@ std::wstring Quoted(const std::wstring& arg) {
   return out + L"\"";
 }
 
-// A child inherits every inheritable handle of its parent: a pipe end inheritable while another
-// thread starts a child would stay open in that child, and this side would never see the end of
-// the output. So the child's ends are inheritable only while their own child is started.
+// A child is given its three standard handles and nothing else. By default it would inherit
+// every inheritable handle of this process, and the C library makes its files inheritable: a
+// file another thread of the test has open at that moment would stay held, as another program
+// holds it, for as long as the child runs, and a pipe end of another child's would keep that
+// child's output from ever ending. The handles are also made inheritable only while their own
+// child is started, one start at a time.
 std::mutex starting;
+
+// The attribute list that names the handles a child inherits.
+class InheritedHandles {
+ public:
+  explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    buffer_.resize(size);
+    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    if (!InitializeProcThreadAttributeList(list_, 1, 0, &size) ||
+        !UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                   handles_.size() * sizeof(HANDLE), nullptr, nullptr))
+      throw std::runtime_error("UpdateProcThreadAttribute: " + std::to_string(GetLastError()));
+  }
+  ~InheritedHandles() { DeleteProcThreadAttributeList(list_); }
+  InheritedHandles(const InheritedHandles&) = delete;
+  InheritedHandles& operator=(const InheritedHandles&) = delete;
+  LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list_; }
+
+ private:
+  std::vector<HANDLE> handles_;
+  std::vector<char> buffer_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
 
 }  // namespace
 
@@ -127,14 +154,19 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
                     &childErr, 0, TRUE, DUPLICATE_SAME_ACCESS);
     SetHandleInformation(childOut, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     SetHandleInformation(childIn, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = childIn;
-    startup.hStdOutput = childOut;
-    startup.hStdError = childErr;
-    started = CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             where.empty() ? nullptr : where.c_str(), &startup, &info);
+    std::vector<HANDLE> handles{childIn, childOut};
+    if (childErr != nullptr) handles.push_back(childErr);
+    const InheritedHandles inherited(handles);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = childIn;
+    startup.StartupInfo.hStdOutput = childOut;
+    startup.StartupInfo.hStdError = childErr;
+    startup.lpAttributeList = inherited.List();
+    started = CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, TRUE,
+                             EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                             where.empty() ? nullptr : where.c_str(), &startup.StartupInfo, &info);
     error = GetLastError();
     if (childErr != nullptr) CloseHandle(childErr);
     CloseHandle(childOut);

@@ -18,6 +18,10 @@
 //                            (Windows has its own test: the user's regional settings)
 //   PROKAT_TEST_XDG          the XDG rules of the user's data folder (Windows has its own
 //                            test: %APPDATA%)
+//   PROKAT_TEST_DISPLAY      the program's check of its display: DISPLAY and WAYLAND_DISPLAY
+//                            unset, or naming a server that cannot be reached (Windows has no
+//                            such check: every desktop session has its display)
+//   PROKAT_TEST_DEV_FULL     /dev/full, the device that is always full, as the program's output
 // Whole test programs the Windows build leaves out are named in tests/CMakeLists.txt.
 // Elsewhere the tests' few POSIX calls have Windows counterparts here (setenv, unsetenv,
 // mkdtemp, flock).
@@ -67,4 +71,6 @@ inline char* mkdtemp(char* pattern) {
 #define PROKAT_TEST_XDG 1
 #define PROKAT_TEST_POSIX_LOCALE 1
 #define PROKAT_TEST_SVG_ICON 1
+#define PROKAT_TEST_DISPLAY 1
+#define PROKAT_TEST_DEV_FULL 1
 #endif

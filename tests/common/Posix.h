@@ -3,14 +3,18 @@
 // (MinGW, run under Wine) compiles these cases out, by what they need:
 //   PROKAT_TEST_FORK         a child process made by fork: the leftovers of ended and running
 //                            writers (a second holder of a file and a killed save have their
-//                            Windows form, common/SecondProcess.h and core/WindowsFilesTest.cpp)
-//   PROKAT_TEST_FIFO         a named pipe, a socket or a device in a file's place
+//                            Windows form, common/SecondProcess.h and core/WindowsFilesTest.cpp;
+//                            the robustness tests' second copies, kills and ended processes
+//                            are common/ChildProcess.h, on both)
+//   PROKAT_TEST_FIFO         a named pipe, a socket or a device in a file's place (of the
+//                            hostile files, Windows has a folder alone)
 //   PROKAT_TEST_PERMISSIONS  the permission bits (chmod) and root's own checks, and symbolic
 //                            links followed by a save
 //   PROKAT_TEST_RLIMIT       the resource limits (setrlimit: open files, address space)
 //   PROKAT_TEST_SHARED_WRITES another program writing to a file while this one reads it (on
 //                            Windows a file being read is shared with readers only, so such a
-//                            write is refused: FileSharing shows that)
+//                            write is refused: FileSharing shows that; so a reader beside two
+//                            saving copies leaves them room between its reads)
 //   PROKAT_TEST_SVG_ICON     the window icon drawn from the SVG built in (the cross Qt has no
 //                            SVG image plugin: on Windows the windows take the program's own
 //                            icon resource)
@@ -22,7 +26,10 @@
 //                            unset, or naming a server that cannot be reached (Windows has no
 //                            such check: every desktop session has its display)
 //   PROKAT_TEST_DEV_FULL     /dev/full, the device that is always full, as the program's output
-// Whole test programs the Windows build leaves out are named in tests/CMakeLists.txt.
+// The test files and programs the Windows build leaves out whole (the first start on an X
+// display, the session manager, the installation and desktop tests) are named in
+// tests/CMakeLists.txt. An errno the C library lacks (MinGW's has no ESTALE) leaves out its
+// table entry by #ifdef of its own.
 // Elsewhere the tests' few POSIX calls have Windows counterparts here (setenv, unsetenv,
 // mkdtemp, flock).
 #ifdef _WIN32

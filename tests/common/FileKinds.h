@@ -31,6 +31,10 @@ inline void MakeSocket(const char* name) {
 
 #endif
 
+// Whether a file is hidden as the platform hides files: its name begins with a dot, and on
+// Windows the hidden attribute is set (common/FileKinds.cpp).
+bool HiddenFile(const std::filesystem::path& path);
+
 // What kind of thing a name is, without following a symbolic link, and where a link points.
 inline std::string KindOf(const char* name) {
   std::error_code error;

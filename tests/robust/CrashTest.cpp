@@ -15,6 +15,7 @@
 
 #include "Process.h"
 #include "Support.h"
+#include "common/FileKinds.h"
 #include "common/TestMain.h"
 
 namespace robust {
@@ -143,8 +144,10 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
           fail("round " + std::to_string(rounds.load()) + ": data.txt~ is " +
                std::to_string(backup->size()) + " bytes of neither version");
         if (now == newFile && !backup) fail("the new file is in place without a backup");
-        // A killed save leaves its temporary file; nothing can remove it at that moment. The
-        // next copy's save removes it: they never pile up.
+        // A killed save leaves its temporary file, hidden; nothing can remove it at that moment.
+        // The next copy's save removes it: they never pile up.
+        for (const std::string& name : Temporaries(folder))
+          if (!HiddenFile(folder / name)) fail("a temporary file in sight: " + name);
         const int temps = static_cast<int>(Temporaries(folder).size());
         tempsLeft += temps;
         for (int most = mostTemps.load(); temps > most;)
@@ -226,8 +229,11 @@ TEST(Crash, WithoutHardLinksAKillAtAnyStepOfTheSaveLeavesTheRegisterAndItsBackup
       EXPECT_TRUE(Temporaries("nolinks").empty());
       break;
     }
-    // Its own temporary file and the backup's copy, at the most, for the next save to remove.
+    // Its own temporary file and the backup's copy, at the most, hidden, for the next save to
+    // remove.
     EXPECT_LE(Temporaries("nolinks").size(), 2u);
+    for (const std::string& name : Temporaries("nolinks"))
+      EXPECT_TRUE(HiddenFile(std::filesystem::path("nolinks") / name)) << name;
     ++kills;
     if (testing::Test::HasFailure() || at > 1000) break;
   }

@@ -18,6 +18,10 @@
 #include "common/Posix.h"
 #include "common/TestMain.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 void PrepareTestProcess(int& argc, char** argv) {
   static QCoreApplication* application = new QCoreApplication(argc, argv);
   (void)application;
@@ -87,24 +91,50 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutADisplayOrAFile) {
 }
 
 #ifdef PROKAT_TEST_DEV_FULL
-// Help or version that cannot be written (standard output a full disk) is no success: a line
-// on standard error, and status 1.
+// An output that cannot be written: a full disk.
+struct UnwritableOutput {
+  explicit UnwritableOutput(QProcess& process) { process.setStandardOutputFile("/dev/full"); }
+  static constexpr const char* kWhy = "No space left on device";
+};
+#else
+// An output that cannot be written: Windows has no full device, so a file opened for reading
+// alone, given the program as its standard output.
+struct UnwritableOutput {
+  explicit UnwritableOutput(QProcess& process) {
+    WriteFileBytes("output", "");
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    file_ = CreateFileW(L"output", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                        OPEN_EXISTING, 0, nullptr);
+    process.setCreateProcessArgumentsModifier([this](QProcess::CreateProcessArguments* arguments) {
+      arguments->startupInfo->hStdOutput = file_;
+    });
+  }
+  ~UnwritableOutput() { CloseHandle(file_); }
+  UnwritableOutput(const UnwritableOutput&) = delete;
+  UnwritableOutput& operator=(const UnwritableOutput&) = delete;
+  static constexpr const char* kWhy = "Bad file descriptor";
+
+ private:
+  HANDLE file_;
+};
+#endif
+
+// Help or version that cannot be written is no success: a line on standard error, and status 1.
 TEST(CommandLine, HelpAndVersionThatCannotBeWrittenEndWithStatus1) {
   for (const char* option : {"--help", "--version", "-h", "-v"}) {
     SCOPED_TRACE(option);
     QProcess process;
     process.setProcessEnvironment(WithoutADisplay());
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile("/dev/full");
+    const UnwritableOutput output(process);
     process.start(cli::ProgramFile(), {option});
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_EQ(process.readAllStandardError().toStdString(),
-              "prokat: cannot write the output: No space left on device\n");
+              AsPrinted(kName + ": cannot write the output: " + UnwritableOutput::kWhy + "\n"));
   }
 }
-#endif
 
 // The toolkit's own options are mistakes like any other: the toolkit is never shown them. With
 // a platform that needs no display, a program that took the line would open its windows and

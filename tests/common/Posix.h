@@ -27,12 +27,11 @@
 //                            such check: every desktop session has its display)
 //   PROKAT_TEST_DEV_FULL     /dev/full, the device that is always full, as the program's output
 //                            (on Windows an output opened for reading alone takes its place)
-// The test files and programs the Windows build leaves out whole (the first start on an X
-// display, the session manager, the installation and desktop tests) are named in
-// tests/CMakeLists.txt. An errno the C library lacks (MinGW's has no ESTALE) leaves out its
-// table entry by #ifdef of its own.
-// Elsewhere the tests' few POSIX calls have Windows counterparts here (setenv, unsetenv,
-// mkdtemp, flock).
+// The test files and programs the Windows build leaves out whole (the session manager, the
+// installation and desktop tests; the first start has a Windows form of its own there) are
+// named in tests/CMakeLists.txt. An errno the C library lacks (MinGW's has no ESTALE) leaves out
+// its table entry by #ifdef of its own. Elsewhere the tests' few POSIX calls have Windows
+// counterparts here (setenv, unsetenv, mkdtemp, flock).
 #ifdef _WIN32
 #include <direct.h>
 

@@ -9,29 +9,10 @@
 #   FirstStartTest.sh PROKAT_EXE
 set -euo pipefail
 program=$(realpath "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/prokat-first-start.XXXXXX")
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-server=
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  [ -z "$server" ] || kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
-server=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display"
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
+work=""  # set by own_wine
+# shellcheck source=OwnWine.sh disable=SC1091
+. "$(dirname "$0")/OwnWine.sh"
+own_wine first-start
 wineboot --init >/dev/null 2>&1
 wineserver -w
 user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)

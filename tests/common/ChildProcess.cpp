@@ -116,6 +116,8 @@ class InheritedHandles {
 
 struct ChildProcess::Impl {
   HANDLE process = nullptr;
+  bool ended = false;
+  ChildEnd end;
   DWORD id = 0;
   HANDLE out = nullptr;  // our end of its output
   HANDLE in = nullptr;   // our end of its input
@@ -183,12 +185,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 }
 
 ChildProcess::~ChildProcess() {
-  if (impl_->process != nullptr) {
-    Kill();
-    Wait();
-  }
-  CloseHandle(impl_->out);
-  if (impl_->in != nullptr) CloseHandle(impl_->in);
+  Kill();
+  Wait();
+  CloseHandle(impl_->process);
 }
 
 bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
@@ -196,7 +195,7 @@ bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout
   // An anonymous pipe has no waiting with a timeout: what has come is looked at every
   // millisecond.
   while (!TakeLine(buffered_, line)) {
-    if (Left(deadline).count() <= 0) return false;
+    if (Left(deadline).count() <= 0 || impl_->out == nullptr) return false;
     DWORD ready = 0;
     if (!PeekNamedPipe(impl_->out, nullptr, 0, nullptr, &ready, nullptr)) return false;  // ended
     if (ready == 0) {
@@ -222,17 +221,21 @@ void ChildProcess::WriteAndClose(const std::string& text) {
 }
 
 void ChildProcess::Kill() {
-  if (impl_->process != nullptr) TerminateProcess(impl_->process, kKilledStatus);
+  if (!impl_->ended) TerminateProcess(impl_->process, kKilledStatus);
 }
 
 ChildEnd ChildProcess::Wait() {
-  if (impl_->process == nullptr) return {};
+  if (impl_->ended) return impl_->end;
   WaitForSingleObject(impl_->process, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(impl_->process, &code);
-  CloseHandle(impl_->process);  // the last hold on the ended process: its id is free
-  impl_->process = nullptr;
-  return code == kKilledStatus ? kKilled : ChildEnd{false, static_cast<int>(code)};
+  impl_->ended = true;
+  impl_->end = code == kKilledStatus ? kKilled : ChildEnd{false, static_cast<int>(code)};
+  CloseHandle(impl_->out);
+  impl_->out = nullptr;
+  if (impl_->in != nullptr) CloseHandle(impl_->in);
+  impl_->in = nullptr;
+  return impl_->end;
 }
 
 long ChildProcess::Id() const { return static_cast<long>(impl_->id); }
@@ -258,7 +261,8 @@ void EndAsKilled() {
 #else
 
 struct ChildProcess::Impl {
-  pid_t pid = -1;
+  pid_t pid = -1;  // until it has been waited for
+  ChildEnd end;
   pid_t id = -1;
   int out = -1;  // our end of its output
   int in = -1;   // our end of its input
@@ -303,19 +307,15 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 }
 
 ChildProcess::~ChildProcess() {
-  if (impl_->pid > 0) {
-    Kill();
-    Wait();
-  }
-  if (impl_->out >= 0) ::close(impl_->out);
-  if (impl_->in >= 0) ::close(impl_->in);
+  Kill();
+  Wait();
 }
 
 bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!TakeLine(buffered_, line)) {
     const auto left = Left(deadline);
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0 || impl_->out < 0) return false;
     pollfd p{impl_->out, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     char chunk[4096];
@@ -339,13 +339,20 @@ void ChildProcess::Kill() {
 
 // A crash by another signal is the status a shell shows for it: 128 and the signal's number.
 ChildEnd ChildProcess::Wait() {
-  if (impl_->pid <= 0) return {};
+  if (impl_->pid <= 0) return impl_->end;
   int status = 0;
   while (::waitpid(impl_->pid, &status, 0) < 0 && errno == EINTR) {
   }
   impl_->pid = -1;
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return kKilled;
-  return {false, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+    impl_->end = kKilled;
+  else
+    impl_->end = {false, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  ::close(impl_->out);
+  impl_->out = -1;
+  if (impl_->in >= 0) ::close(impl_->in);
+  impl_->in = -1;
+  return impl_->end;
 }
 
 long ChildProcess::Id() const { return impl_->id; }

@@ -43,8 +43,11 @@ class ChildProcess {
   void WriteAndClose(const std::string& text);
   // Ends it at once, without a word, as a crash would.
   void Kill();
-  // Waits for its end. Afterwards its process id is free: no process has it until the system
-  // gives it to a new one.
+  // Waits for its end, and lets its output and input go (what it printed is read before).
+  // Afterwards its process id names no running process for as long as this object lives: on
+  // POSIX the id is free, and the system gives it to a new process only once it has gone round
+  // all the others; on Windows, which gives an id to a new process as soon as the last handle
+  // on the old one is closed, the ended process is held until then.
   ChildEnd Wait();
   // The system's process id.
   long Id() const;

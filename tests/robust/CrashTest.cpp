@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -88,9 +89,13 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
       std::filesystem::create_directory(folder);
       std::mt19937 random(20150619u + static_cast<unsigned>(w));
       long long paceUs = saveUs;
+      // The killed copies, held to the end: a process id named by a temporary file left here
+      // must not be a running process's (ChildProcess::Wait).
+      std::vector<std::unique_ptr<Child>> killed;
       while (Clock::now() < deadline && rounds.load() < kWanted) {
         WriteFileBytes((folder / "data.txt").string().c_str(), oldFile);
-        Child copy({"save", "0"}, folder.string());
+        Child& copy = *killed.emplace_back(
+            std::make_unique<Child>(std::vector<std::string>{"save", "0"}, folder.string()));
         std::string line;
         // One kill in ten lands while the copy starts and loads. The others come after it has
         // loaded, half of them after its first save too, at a random moment within one save's

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,14 @@ inline std::vector<std::string> Items(const TTypeDialog& d) {
 }
 
 // The process id of a process that has ended, as a save killed earlier leaves it in the name
-// of its temporary file.
+// of its temporary file. The ended process is held to the end of the test program, so that no
+// other process is given its id meanwhile (ChildProcess::Wait).
 inline std::string EndedProcessId() {
-  Child ended({"end", "0"}, "");
-  ended.Wait();
-  return std::to_string(ended.Id());
+  static std::vector<std::unique_ptr<Child>> ended;
+  Child& child =
+      *ended.emplace_back(std::make_unique<Child>(std::vector<std::string>{"end", "0"}, ""));
+  child.Wait();
+  return std::to_string(child.Id());
 }
 
 // The names in the working folder, hidden ones (a save's temporary file) included, sorted.

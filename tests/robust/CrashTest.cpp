@@ -82,96 +82,109 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
     failures.push_back(std::move(what));
   };
 
+  const auto work = [&](int w) {
+    const std::filesystem::path folder = "copy" + std::to_string(w);
+    std::filesystem::create_directory(folder);
+    std::mt19937 random(20150619u + static_cast<unsigned>(w));
+    long long paceUs = saveUs;
+    // The killed copies whose temporary files lie here, held: a process id named by one must
+    // not become a running process's (ChildProcess::Wait).
+    std::vector<std::unique_ptr<Child>> killed;
+    while (Clock::now() < deadline && rounds.load() < kWanted) {
+      WriteFileBytes((folder / "data.txt").string().c_str(), oldFile);
+      Child& copy = *killed.emplace_back(
+          std::make_unique<Child>(std::vector<std::string>{"save", "0"}, folder.string()));
+      std::string line;
+      // One kill in ten lands while the copy starts and loads. The others come after it has
+      // loaded, half of them after its first save too, at a random moment within one save's
+      // time: the copy saves back to back, so each lands somewhere in a save. The time of a
+      // save is taken afresh from the copy's own pace, which a busy machine slows down.
+      const auto choice = static_cast<unsigned>(random() % 20);
+      if (choice < 2) {
+        ++duringLoad;
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
+      } else {
+        if (!copy.ReadLine(line, 60s) || line != "loaded") {
+          fail("the copy did not load: " + line);
+          return;
+        }
+        if (choice % 2 == 0) {
+          const auto start = Clock::now();
+          if (!copy.ReadLine(line, 60s) || line != "ok") {
+            fail("the copy did not save: " + line);
+            return;
+          }
+          paceUs =
+              std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(random() % static_cast<unsigned>(paceUs + 1)));
+      }
+      copy.Kill();
+      const ChildEnd end = copy.Wait();
+      if (end != kKilled) {
+        fail("the copy ended by itself, status " + std::to_string(end.status));
+        return;
+      }
+      const std::optional<std::string> now = FileIn(folder, "data.txt");
+      if (now == oldFile)
+        ++sawOld;
+      else if (now == newFile)
+        ++sawNew;
+      else
+        fail("round " + std::to_string(rounds.load()) + ": data.txt is " +
+             (now ? std::to_string(now->size()) + " bytes of neither version" : "missing"));
+      // The backup: none before the folder's first save, else a whole version; the old file
+      // once the new one has replaced it (or the new one, after a later save of it).
+      const std::optional<std::string> backup = FileIn(folder, "data.txt~");
+      if (!backup)
+        ++backupNone;
+      else if (backup == oldFile)
+        ++backupOld;
+      else if (backup == newFile)
+        ++backupNew;
+      else
+        fail("round " + std::to_string(rounds.load()) + ": data.txt~ is " +
+             std::to_string(backup->size()) + " bytes of neither version");
+      if (now == newFile && !backup) fail("the new file is in place without a backup");
+      // A killed save leaves its temporary file, hidden; nothing can remove it at that moment.
+      // The next copy's save removes it: they never pile up.
+      for (const std::string& name : Temporaries(folder))
+        if (!HiddenFile(folder / name)) fail("a temporary file in sight: " + name);
+      const int temps = static_cast<int>(Temporaries(folder).size());
+      tempsLeft += temps;
+      for (int most = mostTemps.load(); temps > most;) mostTemps.compare_exchange_weak(most, temps);
+      ++rounds;
+      const std::vector<std::string> left = Temporaries(folder);
+      std::erase_if(killed, [&](const std::unique_ptr<Child>& c) {
+        const std::string id = "." + std::to_string(c->Id()) + ".";
+        return std::none_of(left.begin(), left.end(), [&](const std::string& name) {
+          return name.find(id) != std::string::npos;
+        });
+      });
+    }
+    leftAtTheEnd += static_cast<int>(Temporaries(folder).size());
+    // One more save after the kills removes every temporary file they left.
+    {
+      Child last({"save", "1", "last"}, folder.string());
+      std::string load, saved;
+      if (!last.ReadLine(load, 60s) || !last.ReadLine(saved, 60s) || saved != "ok" ||
+          last.Wait() != kExitedWell) {
+        fail("the last save did not go through: " + load + " / " + saved);
+        return;
+      }
+      if (!Temporaries(folder).empty())
+        fail("the last save left " + std::to_string(Temporaries(folder).size()) +
+             " temporary files in " + folder.string());
+    }
+  };
   std::vector<std::thread> threads;
   for (int w = 0; w < workers; ++w)
     threads.emplace_back([&, w] {
-      const std::filesystem::path folder = "copy" + std::to_string(w);
-      std::filesystem::create_directory(folder);
-      std::mt19937 random(20150619u + static_cast<unsigned>(w));
-      long long paceUs = saveUs;
-      // The killed copies, held to the end: a process id named by a temporary file left here
-      // must not be a running process's (ChildProcess::Wait).
-      std::vector<std::unique_ptr<Child>> killed;
-      while (Clock::now() < deadline && rounds.load() < kWanted) {
-        WriteFileBytes((folder / "data.txt").string().c_str(), oldFile);
-        Child& copy = *killed.emplace_back(
-            std::make_unique<Child>(std::vector<std::string>{"save", "0"}, folder.string()));
-        std::string line;
-        // One kill in ten lands while the copy starts and loads. The others come after it has
-        // loaded, half of them after its first save too, at a random moment within one save's
-        // time: the copy saves back to back, so each lands somewhere in a save. The time of a
-        // save is taken afresh from the copy's own pace, which a busy machine slows down.
-        const auto choice = static_cast<unsigned>(random() % 20);
-        if (choice < 2) {
-          ++duringLoad;
-          std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
-        } else {
-          if (!copy.ReadLine(line, 60s) || line != "loaded") {
-            fail("the copy did not load: " + line);
-            return;
-          }
-          if (choice % 2 == 0) {
-            const auto start = Clock::now();
-            if (!copy.ReadLine(line, 60s) || line != "ok") {
-              fail("the copy did not save: " + line);
-              return;
-            }
-            paceUs =
-                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-          }
-          std::this_thread::sleep_for(
-              std::chrono::microseconds(random() % static_cast<unsigned>(paceUs + 1)));
-        }
-        copy.Kill();
-        const ChildEnd end = copy.Wait();
-        if (end != kKilled) {
-          fail("the copy ended by itself, status " + std::to_string(end.status));
-          return;
-        }
-        const std::optional<std::string> now = FileIn(folder, "data.txt");
-        if (now == oldFile)
-          ++sawOld;
-        else if (now == newFile)
-          ++sawNew;
-        else
-          fail("round " + std::to_string(rounds.load()) + ": data.txt is " +
-               (now ? std::to_string(now->size()) + " bytes of neither version" : "missing"));
-        // The backup: none before the folder's first save, else a whole version; the old file
-        // once the new one has replaced it (or the new one, after a later save of it).
-        const std::optional<std::string> backup = FileIn(folder, "data.txt~");
-        if (!backup)
-          ++backupNone;
-        else if (backup == oldFile)
-          ++backupOld;
-        else if (backup == newFile)
-          ++backupNew;
-        else
-          fail("round " + std::to_string(rounds.load()) + ": data.txt~ is " +
-               std::to_string(backup->size()) + " bytes of neither version");
-        if (now == newFile && !backup) fail("the new file is in place without a backup");
-        // A killed save leaves its temporary file, hidden; nothing can remove it at that moment.
-        // The next copy's save removes it: they never pile up.
-        for (const std::string& name : Temporaries(folder))
-          if (!HiddenFile(folder / name)) fail("a temporary file in sight: " + name);
-        const int temps = static_cast<int>(Temporaries(folder).size());
-        tempsLeft += temps;
-        for (int most = mostTemps.load(); temps > most;)
-          mostTemps.compare_exchange_weak(most, temps);
-        ++rounds;
-      }
-      leftAtTheEnd += static_cast<int>(Temporaries(folder).size());
-      // One more save after the kills removes every temporary file they left.
-      {
-        Child last({"save", "1", "last"}, folder.string());
-        std::string load, saved;
-        if (!last.ReadLine(load, 60s) || !last.ReadLine(saved, 60s) || saved != "ok" ||
-            last.Wait() != kExitedWell) {
-          fail("the last save did not go through: " + load + " / " + saved);
-          return;
-        }
-        if (!Temporaries(folder).empty())
-          fail("the last save left " + std::to_string(Temporaries(folder).size()) +
-               " temporary files in " + folder.string());
+      try {
+        work(w);
+      } catch (const std::exception& e) {  // a copy that could not be started
+        fail(e.what());
       }
     });
   for (std::thread& t : threads) t.join();

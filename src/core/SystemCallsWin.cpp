@@ -342,7 +342,11 @@ int Rename(const char* from, const char* to) {
                                          nullptr, OPEN_EXISTING, 0, nullptr);
   if (placeholder == INVALID_HANDLE_VALUE || !Replace(holder, placeholder, O_RDONLY))
     return FailWithLast();
-  return MoveFileExW(source.c_str(), target.c_str(), kFlags) ? 0 : FailWithLast();
+  if (MoveFileExW(source.c_str(), target.c_str(), kFlags)) return 0;
+  // Another program opened the file in that moment: it holds the file, as if it had come first
+  // (a reader's handle that shares deletion refuses the replace as access denied).
+  const DWORD again = GetLastError();
+  return FailWith(again == ERROR_ACCESS_DENIED ? ERROR_SHARING_VIOLATION : again);
 }
 
 int Link(const char* from, const char* to) {
@@ -583,6 +587,8 @@ void MakePagesNow(void*, std::size_t) {}
 }  // namespace sys
 }  // namespace core
 
+// As the C library's fstat is on POSIX, outside the fault hook: a test that fails the seam's
+// calls one by one meets the same calls on both.
 int fstat(int fd, prokat_stat* st) { return core::sys::FstatHint(fd, st); }
 int flock(int fd, int operation) { return core::sys::Flock(fd, operation); }
 

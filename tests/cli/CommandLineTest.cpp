@@ -2,17 +2,25 @@
 // and end without a window (and without a display to open one on), a command line that is
 // not understood ends with status 2 before any file is touched, without a display the program
 // says so in one line and ends with status 1, and --user-data is taken wherever it stands.
+// On Windows the program is prokat.exe under Wine: a program of the windows subsystem, it has
+// no console of its own, but prints to the output it is given, as here.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/Program.h"
+#include "common/Posix.h"
 #include "common/TestMain.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 void PrepareTestProcess(int& argc, char** argv) {
   static QCoreApplication* application = new QCoreApplication(argc, argv);
@@ -21,6 +29,7 @@ void PrepareTestProcess(int& argc, char** argv) {
 
 namespace {
 
+using cli::AsPrinted;
 using cli::FilesHere;
 using cli::Program;
 
@@ -33,20 +42,30 @@ QProcessEnvironment WithoutADisplay() {
 
 std::string Joined(const QStringList& arguments) { return arguments.join(' ').toStdString(); }
 
-const char kUsage[] =
-    "Usage: prokat [options]\n"
+// The program names itself by its file's name: prokat, on Windows prokat.exe.
+const std::string kName = QFileInfo(PROKAT_PROGRAM).fileName().toStdString();
+
+const std::string kUsage =
+    "Usage: " + kName +
+    " [options]\n"
     "Keeps a register of sports-equipment rentals. Started from a terminal, it keeps its\n"
     "files data.txt and types.txt in the current folder.\n"
     "\n"
     "Options:\n"
     "  -h, --help     Show this help and exit.\n"
     "  -v, --version  Show the version and exit.\n"
+#ifdef _WIN32
+    "  --user-data    Keep data.txt and types.txt in the user's data folder,\n"
+    "                 %APPDATA%\\prokat, made when missing, instead of the current\n"
+    "                 folder.\n";
+#else
     "  --user-data    Keep data.txt and types.txt in the user's data folder,\n"
     "                 $XDG_DATA_HOME/prokat (~/.local/share/prokat), made when\n"
     "                 missing, instead of the current folder.\n";
+#endif
 
 TEST(CommandLine, HelpAndVersionPrintAndEndWithoutADisplayOrAFile) {
-  const std::string version = std::string("prokat ") + PROKAT_VERSION + "\n";
+  const std::string version = kName + " " + PROKAT_VERSION + "\n";
   const struct Case {
     QStringList arguments;
     std::string out;
@@ -65,27 +84,55 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutADisplayOrAFile) {
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.Finish()) << Joined(c.arguments) << ": still running";
     EXPECT_EQ(program.Status(), 0) << Joined(c.arguments) << "\n" << program.Err();
-    EXPECT_EQ(program.Out(), c.out) << Joined(c.arguments);
+    EXPECT_EQ(program.Out(), AsPrinted(c.out)) << Joined(c.arguments);
     EXPECT_EQ(program.Err(), "") << Joined(c.arguments);
     EXPECT_EQ(FilesHere(), std::vector<std::string>{"home"}) << Joined(c.arguments);
   }
 }
 
-// Help or version that cannot be written (standard output a full disk) is no success: a line
-// on standard error, and status 1.
+#ifdef PROKAT_TEST_DEV_FULL
+// An output that cannot be written: a full disk.
+struct UnwritableOutput {
+  explicit UnwritableOutput(QProcess& process) { process.setStandardOutputFile("/dev/full"); }
+  static constexpr const char* kWhy = "No space left on device";
+};
+#else
+// An output that cannot be written: Windows has no full device, so a file opened for reading
+// alone, given the program as its standard output.
+struct UnwritableOutput {
+  explicit UnwritableOutput(QProcess& process) {
+    WriteFileBytes("output", "");
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    file_ = CreateFileW(L"output", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                        OPEN_EXISTING, 0, nullptr);
+    process.setCreateProcessArgumentsModifier([this](QProcess::CreateProcessArguments* arguments) {
+      arguments->startupInfo->hStdOutput = file_;
+    });
+  }
+  ~UnwritableOutput() { CloseHandle(file_); }
+  UnwritableOutput(const UnwritableOutput&) = delete;
+  UnwritableOutput& operator=(const UnwritableOutput&) = delete;
+  static constexpr const char* kWhy = "Bad file descriptor";
+
+ private:
+  HANDLE file_;
+};
+#endif
+
+// Help or version that cannot be written is no success: a line on standard error, and status 1.
 TEST(CommandLine, HelpAndVersionThatCannotBeWrittenEndWithStatus1) {
   for (const char* option : {"--help", "--version", "-h", "-v"}) {
     SCOPED_TRACE(option);
     QProcess process;
     process.setProcessEnvironment(WithoutADisplay());
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile("/dev/full");
-    process.start(PROKAT_PROGRAM, {option});
+    const UnwritableOutput output(process);
+    process.start(cli::ProgramFile(), {option});
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_EQ(process.readAllStandardError().toStdString(),
-              "prokat: cannot write the output: No space left on device\n");
+              AsPrinted(kName + ": cannot write the output: " + UnwritableOutput::kWhy + "\n"));
   }
 }
 
@@ -119,12 +166,13 @@ TEST(CommandLine, AMistakeIsReportedWithTheUsageAndEndsWithStatus2TouchingNoFile
     ASSERT_TRUE(program.Finish()) << Joined(c.arguments) << ": still running";
     EXPECT_EQ(program.Status(), 2) << Joined(c.arguments);
     EXPECT_EQ(program.Out(), "") << Joined(c.arguments);
-    EXPECT_EQ(program.Err(), std::string("prokat: ") + c.error + "\n" + kUsage)
+    EXPECT_EQ(program.Err(), AsPrinted(kName + ": " + c.error + "\n" + kUsage))
         << Joined(c.arguments);
     EXPECT_EQ(FilesHere(), std::vector<std::string>{"home"}) << Joined(c.arguments);
   }
 }
 
+#ifdef PROKAT_TEST_DISPLAY
 // Started where there is no display (over ssh without X forwarding, say): one line says so on
 // standard error and the program ends with status 1, as an exit and not a crash, before any
 // file is touched. Display variables set but empty are no display either.
@@ -214,6 +262,7 @@ TEST(CommandLine, ADisplayThatCannotBeReachedIsOneLineAndStatus1) {
     EXPECT_EQ(FilesHere(), std::vector<std::string>{"home"}) << c.variable;
   }
 }
+#endif
 
 // Started as the menu starts it, with the option first or anywhere after it: the user's data
 // folder is made, with the two files empty, and nothing in the folder it was started in. The
@@ -234,12 +283,13 @@ TEST(CommandLine, UserDataMakesTheDataFolderWithEmptyFilesWhereverTheOptionStand
     EXPECT_TRUE(program.Running()) << Joined(arguments) << "\n" << program.Err();
     EXPECT_EQ(QFile(data).size(), 0);
     EXPECT_EQ(QFile(types).size(), 0);
-    const std::vector<std::string> made = {"home",
-                                           "home/.local",
-                                           "home/.local/share",
-                                           "home/.local/share/prokat",
-                                           "home/.local/share/prokat/data.txt",
-                                           "home/.local/share/prokat/types.txt"};
+    // Every folder on the way from home (home/.local, home/.local/share; on Windows
+    // home/AppData, home/AppData/Roaming), the data folder, and in it the two files.
+    std::vector<std::string> made;
+    for (const QString& part : QString(cli::kDataFolder).split('/'))
+      made.push_back((made.empty() ? "" : made.back() + "/") + part.toStdString());
+    made.push_back(made.back() + "/data.txt");
+    made.push_back(made[made.size() - 2] + "/types.txt");
     EXPECT_EQ(FilesHere(), made) << Joined(arguments);
   }
 }

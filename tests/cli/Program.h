@@ -4,6 +4,7 @@
 // leaves behind.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -18,18 +19,43 @@
 
 namespace cli {
 
+// The program's file: named by the build, wherever it is (on Windows from the test program's
+// own folder, since the build names it by a path of the build machine's).
+inline QString ProgramFile() {
+  return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(PROKAT_PROGRAM));
+}
+
 // The environment of a start: the test's own, with HOME the folder "home" of the working
 // folder (made here) and no XDG_DATA_HOME, so that the user's data folder is
-// home/.local/share/prokat.
+// home/.local/share/prokat; on Windows with APPDATA home/AppData/Roaming, so that it is
+// home/AppData/Roaming/prokat.
 inline QProcessEnvironment StartEnvironment() {
   QDir().mkpath("home");
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", QDir::current().absoluteFilePath("home"));
   env.remove("XDG_DATA_HOME");
+#ifdef _WIN32
+  env.insert("APPDATA",
+             QDir::toNativeSeparators(QDir::current().absoluteFilePath("home/AppData/Roaming")));
+#endif
   return env;
 }
 
+#ifdef _WIN32
+inline const char* const kDataFolder = "home/AppData/Roaming/prokat";
+#else
 inline const char* const kDataFolder = "home/.local/share/prokat";
+#endif
+
+// A text as the program prints it: on Windows the C library's text mode ends its lines with
+// CR LF.
+inline std::string AsPrinted(std::string text) {
+#ifdef _WIN32
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+    text.insert(at, 1, '\r');
+#endif
+  return text;
+}
 
 // Every file and folder under the working folder, by relative path, sorted.
 inline std::vector<std::string> FilesHere() {
@@ -57,7 +83,7 @@ class Program {
   Program(const QStringList& arguments, const QProcessEnvironment& env) {
     process_.setProcessEnvironment(env);
     process_.setStandardInputFile(QProcess::nullDevice());
-    process_.start(PROKAT_PROGRAM, arguments);
+    process_.start(ProgramFile(), arguments);
     started_ = process_.waitForStarted(10000);
   }
   ~Program() {

@@ -29,15 +29,22 @@ inline void MakeSocket(const char* name) {
   ::close(s);
 }
 
+#endif
+
+// Whether a file is hidden as the platform hides files: its name begins with a dot, and on
+// Windows the hidden attribute is set (common/FileKinds.cpp).
+bool HiddenFile(const std::filesystem::path& path);
+
 // What kind of thing a name is, without following a symbolic link, and where a link points.
 inline std::string KindOf(const char* name) {
-  struct stat st;
-  if (::lstat(name, &st) != 0) return "missing";
-  if (S_ISLNK(st.st_mode)) return "link to " + std::filesystem::read_symlink(name).string();
-  if (S_ISFIFO(st.st_mode)) return "pipe";
-  if (S_ISSOCK(st.st_mode)) return "socket";
-  if (S_ISDIR(st.st_mode)) return "folder";
-  if (S_ISREG(st.st_mode)) return "file";
+  std::error_code error;
+  const std::filesystem::file_status st = std::filesystem::symlink_status(name, error);
+  if (error || !std::filesystem::exists(st)) return "missing";
+  if (std::filesystem::is_symlink(st))
+    return "link to " + std::filesystem::read_symlink(name).string();
+  if (std::filesystem::is_fifo(st)) return "pipe";
+  if (std::filesystem::is_socket(st)) return "socket";
+  if (std::filesystem::is_directory(st)) return "folder";
+  if (std::filesystem::is_regular_file(st)) return "file";
   return "other";
 }
-#endif

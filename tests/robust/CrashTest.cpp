@@ -1,5 +1,5 @@
-// The program killed (SIGKILL) at a random moment while it saves a register of 100,000
-// rentals, hundreds of times: afterwards "data.txt" is always the old file or the new one,
+// The program killed (SIGKILL, TerminateProcess) at a random moment while it saves a register of
+// 100,000 rentals, hundreds of times: afterwards "data.txt" is always the old file or the new one,
 // byte for byte, never a mix, a truncated file or no file, and its backup "data.txt~" is a
 // whole version too: once the new file is in place, always the one it replaced. The temporary files
 // killed saves leave go with the next save, which never removes that of a copy still saving.
@@ -9,12 +9,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
 
 #include "Process.h"
 #include "Support.h"
+#include "common/FileKinds.h"
 #include "common/TestMain.h"
 
 namespace robust {
@@ -40,7 +42,7 @@ std::vector<std::string> Temporaries(const std::filesystem::path& folder) {
 }
 
 std::optional<std::string> FileIn(const std::filesystem::path& folder, const char* name) {
-  return ReadFileBytes((folder / name).c_str());
+  return ReadFileBytes((folder / name).string().c_str());
 }
 
 TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
@@ -62,7 +64,7 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
       ASSERT_EQ(line, "ok");
     }
     save = (Clock::now() - start) / 3;
-    EXPECT_EQ(probe.Wait(), 0);
+    EXPECT_EQ(probe.Wait(), kExitedWell);
   }
   ASSERT_EQ(FileIn("probe", "data.txt"), newFile);
   const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(save).count();
@@ -80,90 +82,109 @@ TEST(Crash, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
     failures.push_back(std::move(what));
   };
 
+  const auto work = [&](int w) {
+    const std::filesystem::path folder = "copy" + std::to_string(w);
+    std::filesystem::create_directory(folder);
+    std::mt19937 random(20150619u + static_cast<unsigned>(w));
+    long long paceUs = saveUs;
+    // The killed copies whose temporary files lie here, held: a process id named by one must
+    // not become a running process's (ChildProcess::Wait).
+    std::vector<std::unique_ptr<Child>> killed;
+    while (Clock::now() < deadline && rounds.load() < kWanted) {
+      WriteFileBytes((folder / "data.txt").string().c_str(), oldFile);
+      Child& copy = *killed.emplace_back(
+          std::make_unique<Child>(std::vector<std::string>{"save", "0"}, folder.string()));
+      std::string line;
+      // One kill in ten lands while the copy starts and loads. The others come after it has
+      // loaded, half of them after its first save too, at a random moment within one save's
+      // time: the copy saves back to back, so each lands somewhere in a save. The time of a
+      // save is taken afresh from the copy's own pace, which a busy machine slows down.
+      const auto choice = static_cast<unsigned>(random() % 20);
+      if (choice < 2) {
+        ++duringLoad;
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
+      } else {
+        if (!copy.ReadLine(line, 60s) || line != "loaded") {
+          fail("the copy did not load: " + line);
+          return;
+        }
+        if (choice % 2 == 0) {
+          const auto start = Clock::now();
+          if (!copy.ReadLine(line, 60s) || line != "ok") {
+            fail("the copy did not save: " + line);
+            return;
+          }
+          paceUs =
+              std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(random() % static_cast<unsigned>(paceUs + 1)));
+      }
+      copy.Kill();
+      const ChildEnd end = copy.Wait();
+      if (end != kKilled) {
+        fail("the copy ended by itself, status " + std::to_string(end.status));
+        return;
+      }
+      const std::optional<std::string> now = FileIn(folder, "data.txt");
+      if (now == oldFile)
+        ++sawOld;
+      else if (now == newFile)
+        ++sawNew;
+      else
+        fail("round " + std::to_string(rounds.load()) + ": data.txt is " +
+             (now ? std::to_string(now->size()) + " bytes of neither version" : "missing"));
+      // The backup: none before the folder's first save, else a whole version; the old file
+      // once the new one has replaced it (or the new one, after a later save of it).
+      const std::optional<std::string> backup = FileIn(folder, "data.txt~");
+      if (!backup)
+        ++backupNone;
+      else if (backup == oldFile)
+        ++backupOld;
+      else if (backup == newFile)
+        ++backupNew;
+      else
+        fail("round " + std::to_string(rounds.load()) + ": data.txt~ is " +
+             std::to_string(backup->size()) + " bytes of neither version");
+      if (now == newFile && !backup) fail("the new file is in place without a backup");
+      // A killed save leaves its temporary file, hidden; nothing can remove it at that moment.
+      // The next copy's save removes it: they never pile up.
+      for (const std::string& name : Temporaries(folder))
+        if (!HiddenFile(folder / name)) fail("a temporary file in sight: " + name);
+      const int temps = static_cast<int>(Temporaries(folder).size());
+      tempsLeft += temps;
+      for (int most = mostTemps.load(); temps > most;) mostTemps.compare_exchange_weak(most, temps);
+      ++rounds;
+      const std::vector<std::string> left = Temporaries(folder);
+      std::erase_if(killed, [&](const std::unique_ptr<Child>& c) {
+        const std::string id = "." + std::to_string(c->Id()) + ".";
+        return std::none_of(left.begin(), left.end(), [&](const std::string& name) {
+          return name.find(id) != std::string::npos;
+        });
+      });
+    }
+    leftAtTheEnd += static_cast<int>(Temporaries(folder).size());
+    // One more save after the kills removes every temporary file they left.
+    {
+      Child last({"save", "1", "last"}, folder.string());
+      std::string load, saved;
+      if (!last.ReadLine(load, 60s) || !last.ReadLine(saved, 60s) || saved != "ok" ||
+          last.Wait() != kExitedWell) {
+        fail("the last save did not go through: " + load + " / " + saved);
+        return;
+      }
+      if (!Temporaries(folder).empty())
+        fail("the last save left " + std::to_string(Temporaries(folder).size()) +
+             " temporary files in " + folder.string());
+    }
+  };
   std::vector<std::thread> threads;
   for (int w = 0; w < workers; ++w)
     threads.emplace_back([&, w] {
-      const std::filesystem::path folder = "copy" + std::to_string(w);
-      std::filesystem::create_directory(folder);
-      std::mt19937 random(20150619u + static_cast<unsigned>(w));
-      long long paceUs = saveUs;
-      while (Clock::now() < deadline && rounds.load() < kWanted) {
-        WriteFileBytes((folder / "data.txt").c_str(), oldFile);
-        Child copy({"save", "0"}, folder.string());
-        std::string line;
-        // One kill in ten lands while the copy starts and loads. The others come after it has
-        // loaded, half of them after its first save too, at a random moment within one save's
-        // time: the copy saves back to back, so each lands somewhere in a save. The time of a
-        // save is taken afresh from the copy's own pace, which a busy machine slows down.
-        const auto choice = static_cast<unsigned>(random() % 20);
-        if (choice < 2) {
-          ++duringLoad;
-          std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
-        } else {
-          if (!copy.ReadLine(line, 60s) || line != "loaded") {
-            fail("the copy did not load: " + line);
-            return;
-          }
-          if (choice % 2 == 0) {
-            const auto start = Clock::now();
-            if (!copy.ReadLine(line, 60s) || line != "ok") {
-              fail("the copy did not save: " + line);
-              return;
-            }
-            paceUs =
-                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-          }
-          std::this_thread::sleep_for(
-              std::chrono::microseconds(random() % static_cast<unsigned>(paceUs + 1)));
-        }
-        copy.Kill();
-        const int status = copy.Wait();
-        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-          fail("the copy ended by itself, status " + std::to_string(status));
-          return;
-        }
-        const std::optional<std::string> now = FileIn(folder, "data.txt");
-        if (now == oldFile)
-          ++sawOld;
-        else if (now == newFile)
-          ++sawNew;
-        else
-          fail("round " + std::to_string(rounds.load()) + ": data.txt is " +
-               (now ? std::to_string(now->size()) + " bytes of neither version" : "missing"));
-        // The backup: none before the folder's first save, else a whole version; the old file
-        // once the new one has replaced it (or the new one, after a later save of it).
-        const std::optional<std::string> backup = FileIn(folder, "data.txt~");
-        if (!backup)
-          ++backupNone;
-        else if (backup == oldFile)
-          ++backupOld;
-        else if (backup == newFile)
-          ++backupNew;
-        else
-          fail("round " + std::to_string(rounds.load()) + ": data.txt~ is " +
-               std::to_string(backup->size()) + " bytes of neither version");
-        if (now == newFile && !backup) fail("the new file is in place without a backup");
-        // A killed save leaves its temporary file; nothing can remove it at that moment. The
-        // next copy's save removes it: they never pile up.
-        const int temps = static_cast<int>(Temporaries(folder).size());
-        tempsLeft += temps;
-        for (int most = mostTemps.load(); temps > most;)
-          mostTemps.compare_exchange_weak(most, temps);
-        ++rounds;
-      }
-      leftAtTheEnd += static_cast<int>(Temporaries(folder).size());
-      // One more save after the kills removes every temporary file they left.
-      {
-        Child last({"save", "1", "last"}, folder.string());
-        std::string load, saved;
-        if (!last.ReadLine(load, 60s) || !last.ReadLine(saved, 60s) || saved != "ok" ||
-            last.Wait() != 0) {
-          fail("the last save did not go through: " + load + " / " + saved);
-          return;
-        }
-        if (!Temporaries(folder).empty())
-          fail("the last save left " + std::to_string(Temporaries(folder).size()) +
-               " temporary files in " + folder.string());
+      try {
+        work(w);
+      } catch (const std::exception& e) {  // a copy that could not be started
+        fail(e.what());
       }
     });
   for (std::thread& t : threads) t.join();
@@ -210,7 +231,7 @@ TEST(Crash, WithoutHardLinksAKillAtAnyStepOfTheSaveLeavesTheRegisterAndItsBackup
     std::string line;
     ASSERT_TRUE(copy.ReadLine(line, 60s));
     ASSERT_EQ(line, "loaded");
-    const int status = copy.Wait();
+    const ChildEnd end = copy.Wait();
     const std::optional<std::string> now = FileIn("nolinks", "data.txt");
     const std::optional<std::string> backup = FileIn("nolinks", "data.txt~");
     EXPECT_TRUE(now == oldFile || now == newFile)
@@ -220,15 +241,17 @@ TEST(Crash, WithoutHardLinksAKillAtAnyStepOfTheSaveLeavesTheRegisterAndItsBackup
     if (now == newFile) {
       EXPECT_EQ(backup, oldFile);
     }
-    if (WIFEXITED(status)) {  // the save ran to its end: every step was tried
-      EXPECT_EQ(status, 0);
+    if (!end.killed) {  // the save ran to its end: every step was tried
+      EXPECT_EQ(end, kExitedWell);
       EXPECT_EQ(now, newFile);
       EXPECT_TRUE(Temporaries("nolinks").empty());
       break;
     }
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    // Its own temporary file and the backup's copy, at the most, for the next save to remove.
+    // Its own temporary file and the backup's copy, at the most, hidden, for the next save to
+    // remove.
     EXPECT_LE(Temporaries("nolinks").size(), 2u);
+    for (const std::string& name : Temporaries("nolinks"))
+      EXPECT_TRUE(HiddenFile(std::filesystem::path("nolinks") / name)) << name;
     ++kills;
     if (testing::Test::HasFailure() || at > 1000) break;
   }
@@ -251,20 +274,18 @@ TEST(Crash, TheSaveAfterAKillAtAnyStepLeavesNoTemporaryFile) {
     std::filesystem::create_directory("killed");
     WriteFileBytes("killed/data.txt", oldFile);
     WriteFileBytes("killed/data.txt~", older);
-    int status = 0;
-    {
-      Child copy({"kill", std::to_string(at)}, "killed");
-      std::string line;
-      ASSERT_TRUE(copy.ReadLine(line, 60s));
-      ASSERT_EQ(line, "loaded");
-      status = copy.Wait();
-    }
-    if (WIFEXITED(status)) {  // the save ran to its end: every step was tried
-      EXPECT_EQ(status, 0);
+    // Held until the next save has run: an ended process's id may be given again at once
+    // (Wine does), which would make the killed copy's leftovers look like a live one's.
+    Child copy({"kill", std::to_string(at)}, "killed");
+    std::string line;
+    ASSERT_TRUE(copy.ReadLine(line, 60s));
+    ASSERT_EQ(line, "loaded");
+    const ChildEnd end = copy.Wait();
+    if (!end.killed) {  // the save ran to its end: every step was tried
+      EXPECT_EQ(end.status, 0);
       EXPECT_TRUE(Temporaries("killed").empty());
       break;
     }
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     ++kills;
     const std::vector<std::string> left = Temporaries("killed");
     {
@@ -273,7 +294,7 @@ TEST(Crash, TheSaveAfterAKillAtAnyStepLeavesNoTemporaryFile) {
       ASSERT_TRUE(next.ReadLine(load, 60s));
       ASSERT_TRUE(next.ReadLine(saved, 60s));
       EXPECT_EQ(saved, "ok");
-      EXPECT_EQ(next.Wait(), 0);
+      EXPECT_EQ(next.Wait(), kExitedWell);
     }
     const std::vector<std::string> after = Temporaries("killed");
     EXPECT_TRUE(after.empty()) << after.size() << " of the " << left.size()
@@ -306,7 +327,7 @@ TEST(Crash, ASaveNeverRemovesTheTemporaryFileOfACopyStillSaving) {
       Child other({"save", "1", "other"}, "shared");
       ASSERT_TRUE(other.ReadLine(line, 60s) && line == "error File not found.") << line;
       ASSERT_TRUE(other.ReadLine(line, 60s) && line == "ok") << line;
-      EXPECT_EQ(other.Wait(), 0);
+      EXPECT_EQ(other.Wait(), kExitedWell);
     }
     std::vector<std::string> left = Temporaries("shared");
     EXPECT_EQ(left.size(), 1u);
@@ -314,7 +335,7 @@ TEST(Crash, ASaveNeverRemovesTheTemporaryFileOfACopyStillSaving) {
     EXPECT_NE(left.front(), killed);
     paused.Go();
     ASSERT_TRUE(paused.ReadLine(line, 60s) && line == "ok") << line;
-    EXPECT_EQ(paused.Wait(), 0);
+    EXPECT_EQ(paused.Wait(), kExitedWell);
     EXPECT_TRUE(Temporaries("shared").empty());
     EXPECT_EQ(ReadFileBytes("shared/data.txt"), "");
     if (testing::Test::HasFailure()) break;

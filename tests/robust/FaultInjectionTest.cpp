@@ -5,12 +5,10 @@
 // calls, with each errno: only a file found missing by the opening is "not found" and may be
 // saved over (after the question, since a file is there by then); any other failure, ENOENT
 // part-way included, refuses the save.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
-#include <ctime>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -23,6 +21,7 @@ namespace robust {
 namespace {
 
 using core::SysCall;
+using namespace std::chrono_literals;
 
 // The hook: counts the calls and fails the one numbered failAt (from 1) with failWith.
 int callCount = 0;
@@ -61,8 +60,10 @@ const char* CallName(SysCall call) {
 // that recent cannot tell a later change). Dated ahead, it always is, so that the calls a
 // reading makes are the same however long the test takes.
 void KeepRecent(const char* name) {
-  const timespec ahead[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 86400, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, name, ahead, 0), 0);
+  std::error_code error;
+  std::filesystem::last_write_time(name, std::filesystem::file_time_type::clock::now() + 24h,
+                                   error);
+  ASSERT_FALSE(error) << error.message();
 }
 
 class FailingCalls : public testing::Test {
@@ -193,6 +194,9 @@ class FailingCalls : public testing::Test {
       const std::vector<SysCall>& calls,
       const std::function<void(int at, int err, const char* text, bool missing)>& fails) {
     int injected = 0;
+    // An errno the platform's codes do not name is 10000 and its number, which differs between
+    // the C libraries (ENOTCONN is 107 in glibc, 126 in MinGW's; MinGW's has no ESTALE).
+    const std::string notConnected = "I/O error " + std::to_string(10000 + ENOTCONN) + ".";
     const struct {
       int err;
       const char* text;
@@ -202,7 +206,10 @@ class FailingCalls : public testing::Test {
         {EBADF, "I/O error 6."},          {EWOULDBLOCK, "I/O error 32."},
         {EEXIST, "I/O error 80."},        {ENOSPC, "I/O error 112."},
         {EIO, "I/O error 1117."},         {ELOOP, "I/O error 1921."},
-        {ESTALE, "I/O error 10116."},     {ENOTCONN, "I/O error 10107."},
+#ifdef ESTALE
+        {ESTALE, "I/O error 10116."},
+#endif
+        {ENOTCONN, notConnected.c_str()},
     };
     const int opened =
         static_cast<int>(std::find(calls.begin(), calls.end(), SysCall::Open) - calls.begin()) + 1;

@@ -1,9 +1,10 @@
 // Things that are no plain files under the names of the program's files: a pipe (whose open
 // waits for a writer), a socket, a device (/dev/zero never ends), directly or through a
-// symbolic link. Each is refused at once with "File access denied.", as a folder of that name
-// is, through the real windows: the main window at start and on saving, the type dialog, the
-// record editor and the summaries dialog as their commands open them. Nothing is read from it
-// and nothing in the folder changes.
+// symbolic link, and a folder. Each is refused at once with "File access denied.", through the
+// real windows: the main window at start and on saving, the type dialog, the record editor and
+// the summaries dialog as their commands open them. Nothing is read from it and nothing in the
+// folder changes. (Windows has a folder alone: its pipes, sockets and devices never stand in a
+// folder under a file's name.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +23,7 @@
 #include "Unit2.h"
 #include "Unit4.h"
 #include "common/FileKinds.h"
+#include "common/Posix.h"
 #include "common/TestMain.h"
 #include "ui/Forms.h"
 #include "ui/UiTestForm.h"
@@ -30,9 +33,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A pipe named name that is read from: every few seconds until it is destroyed, the watchdog
-// opens it for writing and closes it again, which lets an open that waits for a writer go on
-// and read an empty file, so that a test fails where it would hang.
+// Something named name that is read from: every few seconds until it is destroyed, the
+// watchdog opens a pipe of that name for writing and closes it again, which lets an open that
+// waits for a writer go on and read an empty file, so that a test fails where it would hang.
 class Watchdog {
  public:
   explicit Watchdog(std::string name)
@@ -40,10 +43,13 @@ class Watchdog {
           std::unique_lock<std::mutex> lock(mutex_);
           while (!done_.wait_for(lock, 5s, [this] { return stop_; })) {
             fired_ = true;
+#ifdef PROKAT_TEST_FIFO
             const int fd = ::open(name_.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) ::close(fd);
+#endif
           }
-        }) {}
+        }) {
+  }
   ~Watchdog() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -65,23 +71,62 @@ class Watchdog {
   std::thread thread_;
 };
 
-// One kind of thing put under a file's name, and how to see that it was left alone.
+// What checks at the end that nothing was read from a thing, where that can be seen.
+using UntouchedCheck = std::function<void()>;
+
+// One kind of thing put under a file's name: make puts it there.
 struct Hostile {
   const char* what;
-  std::function<void(const char* name)> make;
-  // The bytes that wait in a pipe (held open for both ends meanwhile), which must still be there.
-  const char* waiting = nullptr;
+  std::function<UntouchedCheck(const char* name)> make;
 };
+
+#ifdef PROKAT_TEST_FIFO
+UntouchedCheck Fifo(const char* name) {
+  EXPECT_EQ(::mkfifo(name, 0644), 0);
+  return {};
+}
+
+// A pipe with bytes waiting in it, held open at both ends until the check has run: the bytes
+// still there show that nobody read them.
+UntouchedCheck FifoWithLinesWaiting(const char* name) {
+  static const char kWaiting[] = "a\r\nb\r\nc\r\nd\r\ne\r\n";
+  Fifo(name);
+  const int fd = ::open(name, O_RDWR | O_NONBLOCK);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, kWaiting, std::strlen(kWaiting)),
+            static_cast<ssize_t>(std::strlen(kWaiting)));
+  const std::shared_ptr<int> pipe(new int(fd), [](int* p) {
+    if (*p >= 0) ::close(*p);
+    delete p;
+  });
+  return [pipe] {
+    char buffer[64];
+    EXPECT_EQ(::read(*pipe, buffer, sizeof buffer), static_cast<ssize_t>(std::strlen(kWaiting)));
+  };
+}
+#endif
 
 const std::vector<Hostile>& Hostiles() {
   static const std::vector<Hostile> all = {
-      {"a pipe nobody writes", [](const char* name) { ASSERT_EQ(::mkfifo(name, 0644), 0); }},
-      {"a pipe with lines waiting", [](const char* name) { ASSERT_EQ(::mkfifo(name, 0644), 0); },
-       "a\r\nb\r\nc\r\nd\r\ne\r\n"},
-      {"a socket", MakeSocket},
+#ifdef PROKAT_TEST_FIFO
+      {"a pipe nobody writes", Fifo},
+      {"a pipe with lines waiting", FifoWithLinesWaiting},
+      {"a socket",
+       [](const char* name) {
+         MakeSocket(name);
+         return UntouchedCheck();
+       }},
       {"a link to /dev/zero",
-       [](const char* name) { std::filesystem::create_symlink("/dev/zero", name); }},
-      {"a folder", [](const char* name) { std::filesystem::create_directory(name); }},
+       [](const char* name) {
+         std::filesystem::create_symlink("/dev/zero", name);
+         return UntouchedCheck();
+       }},
+#endif
+      {"a folder",
+       [](const char* name) {
+         std::filesystem::create_directory(name);
+         return UntouchedCheck();
+       }},
   };
   return all;
 }
@@ -90,20 +135,13 @@ class HostileFiles : public testing::Test {
  protected:
   void TearDown() override {
     ui::testing::ClearModalHooks();
-    if (pipe_ >= 0) ::close(pipe_);
+    untouched_ = {};
   }
 
   // Puts h under name and remembers what is there.
   void Put(const Hostile& h, const char* name) {
     name_ = name;
-    h.make(name);
-    if (h.waiting) {
-      pipe_ = ::open(name, O_RDWR | O_NONBLOCK);
-      ASSERT_GE(pipe_, 0);
-      ASSERT_EQ(::write(pipe_, h.waiting, std::strlen(h.waiting)),
-                static_cast<ssize_t>(std::strlen(h.waiting)));
-    }
-    waiting_ = h.waiting;
+    untouched_ = h.make(name);
     kind_ = KindOf(name);
     entries_ = FolderEntries();
   }
@@ -112,20 +150,15 @@ class HostileFiles : public testing::Test {
   void ExpectUntouched() {
     EXPECT_EQ(KindOf(name_), kind_);
     EXPECT_EQ(FolderEntries(), entries_);
-    if (waiting_) {
-      char buffer[64];
-      EXPECT_EQ(::read(pipe_, buffer, sizeof buffer), static_cast<ssize_t>(std::strlen(waiting_)));
-      ::close(pipe_);
-      pipe_ = -1;
-    }
+    if (untouched_) untouched_();
+    untouched_ = {};
   }
 
   CapturedErrors errors;
   const char* name_ = nullptr;
-  const char* waiting_ = nullptr;
+  UntouchedCheck untouched_;
   std::string kind_;
   std::vector<std::string> entries_;
-  int pipe_ = -1;
 };
 
 TEST_F(HostileFiles, AsDataTxtTheMainWindowRefusesItAtStartAndOnEverySave) {

@@ -1,17 +1,14 @@
 #pragma once
 // Shared by the robustness tests: registers of rentals as file bytes, what a window holds, the
 // working folder's entries, and the helper program that plays a second running copy.
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "common/Posix.h"
+#include "Process.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "ui/Classes.h"
@@ -63,12 +60,14 @@ inline std::vector<std::string> Items(const TTypeDialog& d) {
 }
 
 // The process id of a process that has ended, as a save killed earlier leaves it in the name
-// of its temporary file.
+// of its temporary file. The ended process is held to the end of the test program, so that no
+// other process is given its id meanwhile (ChildProcess::Wait).
 inline std::string EndedProcessId() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return std::to_string(child);
+  static std::vector<std::unique_ptr<Child>> ended;
+  Child& child =
+      *ended.emplace_back(std::make_unique<Child>(std::vector<std::string>{"end", "0"}, ""));
+  child.Wait();
+  return std::to_string(child.Id());
 }
 
 // The names in the working folder, hidden ones (a save's temporary file) included, sorted.

@@ -12,6 +12,7 @@
 
 #include "Process.h"
 #include "Support.h"
+#include "common/Posix.h"
 #include "common/TestMain.h"
 
 namespace robust {
@@ -61,7 +62,7 @@ Outcome Collect(Child& copy, const std::map<std::uint64_t, std::string>& version
       o.unexpected = what + line;
     ++o.lines[what + line];
   }
-  if (copy.Wait() != 0) o.unexpected = "the copy did not end well";
+  if (copy.Wait() != kExitedWell) o.unexpected = "the copy did not end well";
   return o;
 }
 
@@ -84,10 +85,18 @@ class TwoCopies : public testing::Test {
       while (!done) {
         const std::optional<std::string> now = ReadFileBytes("shared/data.txt");
         ++reads;
-        if (!now)
+        // Windows refuses to open a file that a copy holds for its save: it is there, unread.
+        if (!now && std::filesystem::exists("shared/data.txt"))
+          ++refused;
+        else if (!now)
           badRead = "data.txt was missing";
         else if (!byHash.count(Fnv1a(*now)))
           badRead = "data.txt held " + std::to_string(now->size()) + " bytes of no version";
+#ifndef PROKAT_TEST_SHARED_WRITES
+        // Where a reader shuts saves out while it reads, reads back to back would leave the
+        // copies no moment to save in: room is left between them.
+        std::this_thread::sleep_for(2ms);
+#endif
       }
     });
     // Both load before either goes on, so that a saving copy saves a whole register.
@@ -140,7 +149,7 @@ class TwoCopies : public testing::Test {
   std::string original;
   std::vector<std::string> versions;
   std::map<std::uint64_t, std::string> byHash;
-  std::atomic<int> reads{0};
+  std::atomic<int> reads{0}, refused{0};
   std::string badRead;
 };
 
@@ -150,7 +159,7 @@ TEST_F(TwoCopies, OneSavingWhileTheOtherLoads) {
                [](const Outcome& saving, const Outcome&) { return Count(saving, "ok") > 0; });
   Print("saving copy", saver);
   Print("loading copy", loader);
-  std::printf("%d reads of data.txt meanwhile\n", reads.load());
+  std::printf("%d reads of data.txt meanwhile, %d of them refused\n", reads.load(), refused.load());
   EXPECT_GT(Count(saver, "ok"), 0);
   RecordProperty("rounds", 1200);
 }
@@ -161,7 +170,7 @@ TEST_F(TwoCopies, BothSavingAtOnce) {
       [](const Outcome& a, const Outcome& b) { return Count(a, "ok") + Count(b, "ok") > 0; });
   Print("first copy", one);
   Print("second copy", two);
-  std::printf("%d reads of data.txt meanwhile\n", reads.load());
+  std::printf("%d reads of data.txt meanwhile, %d of them refused\n", reads.load(), refused.load());
   EXPECT_GT(Count(one, "ok") + Count(two, "ok"), 0);
   RecordProperty("rounds", 800);
 }
@@ -177,7 +186,7 @@ TEST_F(TwoCopies, OneStartingAndSavingWhileTheOtherSaves) {
                                          });
   Print("saving copy", saver);
   Print("starting copy", starter);
-  std::printf("%d reads of data.txt meanwhile\n", reads.load());
+  std::printf("%d reads of data.txt meanwhile, %d of them refused\n", reads.load(), refused.load());
   // Both kinds of start happened: some loads met the lock, some read the register.
   EXPECT_GT(Count(starter, "load error I/O error 32."), 0);
   EXPECT_GT(Count(starter, "load ok"), 0);
@@ -210,10 +219,10 @@ TEST_F(TwoCopies, TheSecondToSaveIsAskedBeforeReplacingTheFirstOnesSave) {
     const std::string secondVersion = Marked(original, c.oneFirst ? "copy two" : "copy one");
     first.Go();
     EXPECT_TRUE(first.ReadLine(line, 60s) && line == "ok") << line;
-    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(first.Wait(), kExitedWell);
     second.Go();
     EXPECT_TRUE(second.ReadLine(line, 60s) && line == (c.yes ? "replaced" : "kept")) << line;
-    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(second.Wait(), kExitedWell);
     EXPECT_EQ(ReadFileBytes("shared/data.txt"), c.yes ? secondVersion : firstVersion);
     EXPECT_EQ(ReadFileBytes("shared/data.txt~"), c.yes ? firstVersion : original);
   }

@@ -6,34 +6,15 @@
 #   InstallerSmokeTest.sh INSTALLER
 set -euo pipefail
 installer=$(realpath "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/prokat-smoke.XXXXXX")
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-server=
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  [ -z "$server" ] || kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
+# shellcheck source=OwnWine.sh disable=SC1091
+. "$(dirname "$0")/OwnWine.sh"
 step() { echo "smoke test: $*"; }
 # A Russian desk: Wine gives its programs the user locale ru-RU and the code page 1251 (the
 # locale need not be installed for Wine; this shell keeps its own).
 ru() { env LC_ALL=ru_RU.UTF-8 "$@"; }
 
-# A display Xvfb picks itself, kept through the clients' comings and goings.
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
-server=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display"
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
+# A prefix and a display of its own, the display kept through the clients' comings and goings.
+own_wine smoke
 
 step "a fresh Wine prefix"
 ru wineboot --init >/dev/null 2>&1

@@ -19,13 +19,14 @@
 //   prokat_robust_helper nolinks N           delete the first rental and press "Сохранить
 //                                            изменения" once, as on a file system without hard
 //                                            links (every link fails with EMLINK), killing
-//                                            itself (SIGKILL) just before the save's Nth system
-//                                            call
+//                                            itself (SIGKILL, TerminateProcess) just before the
+//                                            save's Nth system call
 //   prokat_robust_helper kill N              the same with hard links as usual
 //   prokat_robust_helper pause 1             put "paused" in the first rental's name and press
 //                                            "Сохранить изменения" once, which stops with all
 //                                            written, after printing "writing", until a line
 //                                            comes on its standard input: a copy caught mid-save
+//   prokat_robust_helper end 0               end at once, leaving the id of a process that ended
 //
 // After the start-up line ("loaded" or the error) it waits for one line on its standard input
 // when that is a pipe (but for pause), so that a test can start two copies and let them go at
@@ -36,11 +37,9 @@
 // asked whether to replace another copy's change prints "kept" (answered "Нет", nothing
 // written) or "replaced" (answered "Да", and saved). The windows are never shown and no error
 // box or question box appears: failures are printed instead.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +50,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "common/ChildProcess.h"
 #include "core/FaultInjection.h"
 #include "core/FormatSettings.h"
 #include "ui/Application.h"
@@ -100,13 +100,13 @@ int PauseBeforeTheSync(core::SysCall call) {
 long killAt = 0;
 long callsMade = 0;
 int NoLinksAndAKill(core::SysCall call) {
-  if (++callsMade == killAt) ::raise(SIGKILL);
+  if (++callsMade == killAt) EndAsKilled();
   return call == core::SysCall::Link ? EMLINK : 0;
 }
 
 // The fault hook of kill.
 int AKill(core::SysCall) {
-  if (++callsMade == killAt) ::raise(SIGKILL);
+  if (++callsMade == killAt) EndAsKilled();
   return 0;
 }
 
@@ -126,12 +126,14 @@ void Report(Command&& command, const char* okText = "ok") {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s save|load|loadsave|nolinks|kill COUNT [MARK], or %s pause 1\n",
+    std::fprintf(stderr,
+                 "usage: %s save|load|loadsave|nolinks|kill|end COUNT [MARK], or %s pause 1\n",
                  argv[0], argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
   const long count = std::strtol(argv[2], nullptr, 10);
+  if (mode == "end") return 0;
 
   core::SetFormatSettings(core::TFormatSettings{});
   ui::TApplication application(argc, argv);
@@ -149,8 +151,7 @@ int main(int argc, char** argv) {
   ui::Application->CreateForm(TypeDialog);
   ui::Application->CreateForm(AverageDialog);
 
-  struct stat in;
-  if (mode != "pause" && ::fstat(0, &in) == 0 && S_ISFIFO(in.st_mode)) {
+  if (mode != "pause" && InputIsPiped()) {
     char go;
     while (::read(0, &go, 1) == 1 && go != '\n') {
     }

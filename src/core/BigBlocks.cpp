@@ -71,6 +71,8 @@ void Populate(char* p, std::size_t n) noexcept {
 #endif
 }
 
+void Unneeded(char* p, std::size_t n) noexcept { (void)::madvise(p, n, MADV_DONTNEED); }
+
 #else
 
 // Whole pages from the system, zero-filled, with no huge pages asked for.
@@ -83,6 +85,8 @@ char* Map(std::size_t size, std::size_t, Touch) {
 void Unmap(char* block, std::size_t size) noexcept { sys::UnmapMemory(block, size); }
 
 void Populate(char*, std::size_t) noexcept {}
+
+void Unneeded(char*, std::size_t) noexcept {}
 
 #endif
 
@@ -105,6 +109,10 @@ BigBlock::BigBlock(std::size_t size, Touch touch) : size_(std::max<std::size_t>(
 
 void MakePages(char* p, std::size_t n) noexcept {
   if (n > 0) Populate(p, n);
+}
+
+void DropPages(BigBlock& block) noexcept {
+  if (block.data() && Mapped(block.size())) Unneeded(block.data(), block.capacity());
 }
 
 void BigBlock::Free() noexcept {

@@ -48,6 +48,8 @@ void Unmap(char* block, std::size_t size) noexcept { sys::UnmapMemory(block, siz
 
 void Populate(char* p, std::size_t n) noexcept { sys::MakePagesNow(p, n); }
 
+void Unneeded(char* p, std::size_t n) noexcept { sys::GiveBackPages(p, n); }
+
 }  // namespace
 
 std::size_t BigBlockSize(std::size_t size) {
@@ -67,6 +69,10 @@ BigBlock::BigBlock(std::size_t size, Touch touch) : size_(std::max<std::size_t>(
 
 void MakePages(char* p, std::size_t n) noexcept {
   if (n > 0) Populate(p, n);
+}
+
+void DropPages(BigBlock& block) noexcept {
+  if (block.data() && Mapped(block.size())) Unneeded(block.data(), block.capacity());
 }
 
 void BigBlock::Free() noexcept {

@@ -60,6 +60,12 @@ class BigBlock {
 // the writes fault the pages in as usual.
 void MakePages(char* p, std::size_t n) noexcept;
 
+// Gives a block's pages back to the system now, keeping the block: it reads as zeros again,
+// and its end later costs only the address range. Where a block comes from the heap, or the
+// system cannot, nothing. Blocks given back on several threads at once are freed at once, where
+// their ends one after another would be freed one at a time.
+void DropPages(BigBlock& block) noexcept;
+
 namespace testing {
 // Lets n more blocks be made, then refuses every one (std::bad_alloc), as memory that ran out
 // would; a negative n lets all be made again. RefusedBlocks counts the refusals since then.

@@ -39,18 +39,18 @@ struct PartScan {
 
 class MarkWriter {
  public:
-  MarkWriter(std::vector<std::unique_ptr<LineSplit::Mark[]>>& blocks, std::size_t bits)
+  MarkWriter(std::vector<BigBlock>& blocks, std::size_t bits)
       : blocks_(blocks), size_(std::size_t{1} << bits) {}
   LineSplit::Mark& Add() {
     if (used_ == size_ || blocks_.empty()) {
-      blocks_.push_back(std::make_unique_for_overwrite<LineSplit::Mark[]>(size_));
+      blocks_.emplace_back(size_ * sizeof(LineSplit::Mark), Touch::InOrder);
       used_ = 0;
     }
-    return blocks_.back()[used_++];
+    return reinterpret_cast<LineSplit::Mark*>(blocks_.back().data())[used_++];
   }
 
  private:
-  std::vector<std::unique_ptr<LineSplit::Mark[]>>& blocks_;
+  std::vector<BigBlock>& blocks_;
   std::size_t size_;
   std::size_t used_ = 0;
 };
@@ -63,8 +63,7 @@ class MarkWriter {
 // first part holds the file's first line start too.
 static PartScan ScanPart(int fd, char* data, bool first, std::uint64_t from, std::uint64_t to,
                          std::size_t piece, int group, std::size_t maxLine,
-                         std::vector<std::unique_ptr<LineSplit::Mark[]>>& marks,
-                         std::size_t markBits) {
+                         std::vector<BigBlock>& marks, std::size_t markBits) {
   PartScan scan;
   MarkWriter writer(marks, markBits);
   LineSplit::Mark* mark = nullptr;
@@ -246,6 +245,27 @@ LineSplit LineSplit::Of(int fd, int group) {
   split.parts_ = std::move(out);
   split.text_ = std::move(text);
   return split;
+}
+
+void LineSplit::DropMarks() noexcept {
+  if (parts_.size() < 2) return;
+  try {
+    RunParts(Parts(), [this](int k) {
+      for (BigBlock& block : parts_[static_cast<std::size_t>(k)].marks) DropPages(block);
+    });
+  } catch (...) {
+    // Then each block's pages go with the block, one block after another.
+  }
+}
+
+void LineSplit::Swap(LineSplit& other) noexcept {
+  std::swap(text_, other.text_);
+  std::swap(size_, other.size_);
+  std::swap(group_, other.group_);
+  std::swap(rows_, other.rows_);
+  std::swap(textBytes_, other.textBytes_);
+  std::swap(longLine_, other.longLine_);
+  std::swap(parts_, other.parts_);
 }
 
 std::uint64_t LineSplit::RowStart(int k, std::size_t r) const {

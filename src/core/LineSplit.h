@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/BigBlocks.h"
@@ -42,6 +43,12 @@ class LineSplit {
   };
 
   LineSplit() = default;
+  LineSplit(LineSplit&&) = default;
+  LineSplit& operator=(LineSplit&& other) noexcept {
+    LineSplit(std::move(other)).Swap(*this);
+    return *this;
+  }
+  ~LineSplit() { DropMarks(); }
   // 0 when the file is not split.
   int Parts() const { return static_cast<int>(parts_.size()); }
   std::size_t Rows() const { return rows_; }
@@ -65,7 +72,9 @@ class LineSplit {
     std::uint32_t start;  // from the part's first byte
     std::uint16_t next[4];
   };
-  static constexpr std::size_t kMarkBits = 16;  // marks are kept in blocks of at most 2^16
+  // Marks are kept in blocks of at most 2^kMarkBits: 1.5 MiB, mapped (BigBlocks.h), so that
+  // their pages can be given back on every part's thread at once.
+  static constexpr std::size_t kMarkBits = 17;
 
  private:
   friend class TextFile;
@@ -75,15 +84,21 @@ class LineSplit {
   static LineSplit Of(int fd, int group);
 
   struct Part {
-    std::uint64_t start = 0;                     // first byte
-    std::uint64_t firstLine = 0;                 // the line number of the first line start it holds
-    std::size_t firstRow = 0;                    // the first row that starts in this part or after
-    std::vector<std::unique_ptr<Mark[]>> marks;  // in blocks of 2^markBits
+    std::uint64_t start = 0;      // first byte
+    std::uint64_t firstLine = 0;  // the line number of the first line start it holds
+    std::size_t firstRow = 0;     // the first row that starts in this part or after
+    std::vector<BigBlock> marks;  // in blocks of 2^markBits
     std::size_t markBits = kMarkBits;
     const Mark& MarkAt(std::size_t m) const {
-      return marks[m >> markBits][m & ((std::size_t{1} << markBits) - 1)];
+      return reinterpret_cast<const Mark*>(
+          marks[m >> markBits].data())[m & ((std::size_t{1} << markBits) - 1)];
     }
   };
+  // The marks' pages given back, each part's on a thread of its own: freeing them is most of
+  // what the split's end costs, and one thread alone would free a big file's one page at a time.
+  void DropMarks() noexcept;
+  void Swap(LineSplit& other) noexcept;
+
   std::shared_ptr<const Text> text_;
   std::uint64_t size_ = 0;
   int group_ = 1;

@@ -293,5 +293,7 @@ void MakePagesNow(void* p, std::size_t n) {
 #endif
 }
 
+void GiveBackPages(void* p, std::size_t n) { (void)::madvise(p, n, MADV_DONTNEED); }
+
 }  // namespace core::sys
 #endif  // !_WIN32

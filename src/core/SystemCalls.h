@@ -107,6 +107,9 @@ void AdviseHugePages(void* p, std::size_t n, bool huge);
 // Asks the system to give the mapped bytes [p, p + n) their pages now, in one call rather than
 // a page fault each as they are first written; a hint, and nothing where the system takes none.
 void MakePagesNow(void* p, std::size_t n);
+// Gives the pages of the mapped bytes [p, p + n) back to the system, which reads them as zeros
+// afterwards where it takes them; a hint, and nothing where the system takes none.
+void GiveBackPages(void* p, std::size_t n);
 
 #ifdef _WIN32
 // Paths between the program's UTF-8 and the system's UTF-16 (the Windows back end's own).

@@ -584,6 +584,8 @@ void AdviseHugePages(void*, std::size_t, bool) {}
 // Committed memory gets its pages as it is first written.
 void MakePagesNow(void*, std::size_t) {}
 
+void GiveBackPages(void*, std::size_t) {}
+
 }  // namespace sys
 }  // namespace core
 

@@ -1,5 +1,7 @@
 #include "ui/GridLoad.h"
 
+#include <atomic>
+#include <cstdint>
 #include <utility>
 
 namespace ui {
@@ -9,6 +11,9 @@ namespace {
 std::mutex holdMutex;
 std::condition_variable holdChanged;
 bool held = false;
+
+constexpr std::chrono::milliseconds kLoadStartFallback{300};
+std::atomic<std::int64_t> fallbackMs{0};  // a test's delay, or 0
 
 void WaitWhileHeld() {
   std::unique_lock<std::mutex> lock(holdMutex);
@@ -69,7 +74,14 @@ core::CellStore TGridLoad::Take(std::exception_ptr& failure) {
   return std::move(rows_);
 }
 
+std::chrono::milliseconds LoadStartFallback() {
+  const std::int64_t ms = fallbackMs.load();
+  return ms > 0 ? std::chrono::milliseconds(ms) : kLoadStartFallback;
+}
+
 namespace testing {
+
+void SetLoadStartFallback(std::chrono::milliseconds delay) { fallbackMs = delay.count(); }
 
 void HoldGridLoads(bool hold) {
   {

@@ -43,7 +43,15 @@ class TGridLoad {
   std::thread thread_;
 };
 
+// How long after a background load is set up it starts even if the grid has not painted yet:
+// a window started minimised, or one a window manager never maps, gets its table all the same.
+// Long enough that a window that is shown has painted by then (40 to 85 ms, rarely over 150 on
+// a busy machine), so that the load's threads do not hold up its first paint.
+std::chrono::milliseconds LoadStartFallback();
+
 namespace testing {
+// Makes LoadStartFallback answer delay; zero restores the normal delay.
+void SetLoadStartFallback(std::chrono::milliseconds delay);
 // While held, every load's job waits before it starts, so that a test can act on the window
 // during a load; letting go starts the jobs that wait.
 void HoldGridLoads(bool hold);

@@ -73,6 +73,18 @@ void TStringGrid::LoadRows(LoadJob job, LoadDone done, bool background) {
   load_ = std::make_unique<TGridLoad>(std::move(job), std::move(rows), [this] {
     QMetaObject::invokeMethod(this, &TStringGrid::LoadEnded, Qt::QueuedConnection);
   });
+  StartLoadingLater();
+}
+
+// The load starts at the first paint (paintEvent), at the first wait for it, or after
+// LoadStartFallback, whichever comes first: a grid that is never painted still loads.
+void TStringGrid::StartLoadingLater() {
+  const unsigned load = ++loadNumber_;
+  QTimer::singleShot(LoadStartFallback(), this, [this, load] {
+    if (!load_ || loadStarted_ || load != loadNumber_) return;
+    loadStarted_ = true;
+    StartLoading();
+  });
 }
 
 void TStringGrid::StartLoading() {

@@ -164,8 +164,9 @@ class TStringGrid : public QAbstractScrollArea {
   static constexpr int kDefaultColWidth = 64;
 
   [[noreturn]] static void IndexOutOfRange();
-  void StartLoading();  // a background load's job may start now
-  void LoadEnded();     // and it has ended
+  void StartLoadingLater();  // at the latest after LoadStartFallback
+  void StartLoading();       // a background load's job may start now
+  void LoadEnded();          // and it has ended
   void TakeRows(core::CellStore rows, std::exception_ptr failure);
   void PaintLoading(QPainter& painter, int y);
   void Resize(int n);
@@ -206,6 +207,7 @@ class TStringGrid : public QAbstractScrollArea {
   QString noRowText_;
   std::unique_ptr<TGridLoad> load_;
   bool loadStarted_ = false;  // StartLoading was asked for
+  unsigned loadNumber_ = 0;   // the loads set up so far, so that a late timer knows its own
   LoadDone loadDone_;
   QString loadingText_;
 };

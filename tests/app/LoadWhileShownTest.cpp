@@ -35,6 +35,12 @@ namespace {
 
 constexpr int kRentals = 300;
 
+// True once the grid's load has ended (the grid has taken its rows), within ten seconds. (Qt's
+// QTRY_ macros would report a timeout to QTest, which gtest does not hear.)
+bool LoadEnds(const ui::TStringGrid* grid) {
+  return QTest::qWaitFor([grid] { return !grid->Loading(); }, 10000);
+}
+
 // kRentals rentals whose names run backwards, so that a sort by name turns the table round.
 std::string Rentals() {
   std::string bytes;
@@ -78,7 +84,7 @@ class LoadWhileShown : public testing::Test {
   }
   void WaitForTheLoad() const {
     ui::testing::HoldGridLoads(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!w()->Table->Loading(), 10000);
+    ASSERT_TRUE(LoadEnds(w()->Table));
   }
 
   std::unique_ptr<TForm1> window_;
@@ -237,6 +243,8 @@ TEST(LoadWhileShownFirstPaint, TheReadingStartsAtTheFirstPaint) {
   WriteFileBytes("data.txt", Rentals());
   core::testing::SetParts(3);
   core::testing::SetFaultHook(&CountReads);
+  // The fallback for a window never painted would start it anyway on a slow enough machine.
+  ui::testing::SetLoadStartFallback(std::chrono::hours(1));
   LoadDataWhileShown = true;
   for (const bool shown : {true, false}) {
     SCOPED_TRACE(shown ? "shown" : "waited for");
@@ -247,12 +255,34 @@ TEST(LoadWhileShownFirstPaint, TheReadingStartsAtTheFirstPaint) {
     EXPECT_TRUE(w.Table->Loading());
     if (shown) {
       w.Show();
-      QTRY_VERIFY_WITH_TIMEOUT(!w.Table->Loading(), 10000);
+      ASSERT_TRUE(LoadEnds(w.Table));
     } else {
       w.Table->FinishLoading();
     }
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(w.Table->RowCount(), kRentals + 2);
+  }
+  ui::testing::SetLoadStartFallback(std::chrono::milliseconds(0));
+  LoadDataWhileShown = false;
+}
+
+// A window that is never painted (started minimised, or under a window manager that never
+// maps it) still gets its whole table, without a command: the load starts after a short while.
+TEST(LoadWhileShownFirstPaint, AWindowNeverShownLoadsAllTheSame) {
+  WriteFileBytes("data.txt", Rentals());
+  core::testing::SetParts(3);
+  core::testing::SetFaultHook(&CountReads);
+  reads = 0;
+  LoadDataWhileShown = true;
+  {
+    TForm1 w(nullptr);
+    EXPECT_EQ(reads.load(), 0);
+    EXPECT_TRUE(w.Table->Loading());
+    ASSERT_TRUE(LoadEnds(w.Table));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_GT(reads.load(), 0);
+    ASSERT_EQ(w.Table->RowCount(), kRentals + 2);
+    EXPECT_EQ(w.Table->Cells(4, kRentals + 1), "Name 1001");
   }
   LoadDataWhileShown = false;
 }
@@ -264,7 +294,7 @@ TEST(LoadWhileShownAtStartUp, TheBoxesKeepTheirOrder) {
   core::testing::SetFaultHook(&FailEveryRead);
   CapturedErrors errors;
   CreateStartUpWindows();
-  QTRY_VERIFY_WITH_TIMEOUT(!Form1->Table->Loading(), 10000);
+  ASSERT_TRUE(LoadEnds(Form1->Table));
   EXPECT_EQ(errors.Texts,
             (std::vector<std::string>{"I/O error 1117.", "File not found.", "File not found."}));
   LoadDataWhileShown = false;

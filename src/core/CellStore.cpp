@@ -221,9 +221,11 @@ void CellStore::Permute(int first, const std::vector<int>& order) {
   if (first < 0 || n > RowCount() - first)
     throw std::invalid_argument("PermuteRows: rows out of range");
   const std::size_t size = order.size();
-  const auto seen = std::make_unique<std::uint8_t[]>(size);  // zeroed
-  // Each place written once, below: nothing to clear first.
-  const auto moved = std::make_unique_for_overwrite<std::uint64_t[]>(size);
+  // Blocks of their own (mapped when big, so given back whole, leaving the heap as it was).
+  const BigBlock seenBlock(size, Touch::Scattered);  // zero-filled
+  const BigBlock movedBlock(size * sizeof(std::uint64_t), Touch::Scattered);
+  auto* const seen = reinterpret_cast<std::uint8_t*>(seenBlock.data());
+  auto* const moved = reinterpret_cast<std::uint64_t*>(movedBlock.data());
   const int parts = PartsFor(size, kMinRowsPerPart);
   std::atomic<bool> valid{true};
   constexpr std::size_t kAhead = 16;  // the order's rows are scattered: ask for them ahead
@@ -246,8 +248,7 @@ void CellStore::Permute(int first, const std::vector<int>& order) {
   RunParts(parts, [&](int k) {
     const std::size_t b = size * static_cast<std::size_t>(k) / static_cast<std::size_t>(parts);
     const std::size_t e = size * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(parts);
-    std::copy(moved.get() + b, moved.get() + e,
-              rows_.begin() + first + static_cast<std::ptrdiff_t>(b));
+    std::copy(moved + b, moved + e, rows_.begin() + first + static_cast<std::ptrdiff_t>(b));
   });
 }
 

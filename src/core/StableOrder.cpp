@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/BigBlocks.h"
 #include "core/Convert.h"
 #include "core/Parallel.h"
 
@@ -152,22 +153,22 @@ void SortKeys(Key* keys, Key* room, std::size_t n) {
 // fit in the bytes of a key). Nothing in it outlives its phase, so a view starts afresh.
 class Room {
  public:
-  explicit Room(std::size_t n)
-      : bytes_(std::make_unique_for_overwrite<std::byte[]>(n * sizeof(Key))),
-        size_(n * sizeof(Key)) {}
+  // A block of its own (mapped when big, so given back whole, leaving the heap as it was);
+  // small pages, which a sort's phases fill in order or nearly.
+  explicit Room(std::size_t n) : block_(n * sizeof(Key), Touch::InOrder), size_(n * sizeof(Key)) {}
   template <typename T>
   T* As(std::size_t count) {
     static_assert(std::is_trivially_default_constructible_v<T> &&
                   alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     assert(count * sizeof(T) <= size_);
     // Begins the elements' lifetime without writing them (they are trivial).
-    T* const p = reinterpret_cast<T*>(bytes_.get());
+    T* const p = reinterpret_cast<T*>(block_.data());
     std::uninitialized_default_construct_n(p, count);
     return std::launder(p);
   }
 
  private:
-  std::unique_ptr<std::byte[]> bytes_;
+  BigBlock block_;
   [[maybe_unused]] std::size_t size_;  // read by the assertion alone
 };
 
@@ -461,18 +462,20 @@ class TextSort {
     // many items and are few (at most n / kHandedShare of 8 bytes, next to 24 bytes a key);
     // else each part finishes them, as it does the runs not read in item order.
     const bool handOn = inItemOrder && tiedLeft >= n_ / 8 && runsLeft <= n_ / kHandedShare;
+    // Reserved here, not on the parts' threads, whose heaps would keep the memory afterwards.
     std::vector<std::vector<Run>> handed(static_cast<std::size_t>(parts));
+    if (handOn)
+      for (std::size_t k = 0; k < handed.size(); ++k) handed[k].reserve(leftRuns[k]);
     RunParts(parts, [&](int k) {
-      std::vector<Pending> pending;  // reused from run to run
+      std::vector<Level> levels;  // reused from run to run
       std::vector<Run>& mine = handed[static_cast<std::size_t>(k)];
-      if (handOn) mine.reserve(leftRuns[static_cast<std::size_t>(k)]);
       smallRuns(k, [&](const Run& run) {
-        if (!inItemOrder) return FinishRun(run, room, depth, true, pending);
+        if (!inItemOrder) return FinishRun(run, room, depth, true, levels);
         FindRuns(keys_, run.first, run.last, More(), [&](const Run& tied) {
           if (handOn)
             mine.push_back(tied);
           else
-            FinishRun(tied, room, depth + kBytes, true, pending);
+            FinishRun(tied, room, depth + kBytes, true, levels);
         });
       });
     });
@@ -483,26 +486,38 @@ class TextSort {
                        next_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
   }
 
-  // A run still to sort, at the depth its keys are to be read at.
-  struct Pending {
-    Run run;
-    std::size_t depth;
+  // A run sorted at depth whose tied runs from at on are still to be finished.
+  struct Level {
+    std::size_t at, last, depth;
   };
   // Sorts a run by its keys at depth (read first when read), then each of its tied runs by
-  // their next keys, depth first: a run's rows are read just before it is sorted, and the
-  // rows of the runs it leaves were read a moment before, so are still in the cache.
+  // their next keys, depth first: a run's rows are read just before it is sorted, and the rows
+  // of the runs it leaves were read a moment before, so are still in the cache. What is left
+  // to do is one Level for each 7 bytes of depth, not a list of the runs found.
   void FinishRun(const Run& whole, Key* room, std::size_t depth, bool read,
-                 std::vector<Pending>& pending) {
+                 std::vector<Level>& levels) const {
     if (read) ReadKeys(whole.first, whole.last, depth);
-    pending.assign(1, {whole, depth});
-    while (!pending.empty()) {
-      const Pending p = pending.back();
-      pending.pop_back();
-      if (p.depth != depth) ReadKeys(p.run.first, p.run.last, p.depth);
-      SortRange(keys_ + p.run.first, room + p.run.first, p.run.last - p.run.first);
-      FindRuns(keys_, p.run.first, p.run.last, More(), [&](const Run& tied) {
-        pending.push_back({tied, p.depth + kBytes});
-      });
+    SortRange(keys_ + whole.first, room + whole.first, whole.last - whole.first);
+    levels.assign(1, {whole.first, whole.last, depth});
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      std::size_t i = level.at;
+      std::size_t stop = i;
+      const std::uint64_t more = More();
+      for (; i < level.last; i = stop) {  // the next tied run at this level
+        stop = i + 1;
+        while (stop < level.last && keys_[stop] == keys_[i]) ++stop;
+        if (stop - i > 1 && (keys_[i].Value() & 0xFF) == more) break;
+      }
+      if (i >= level.last) {
+        levels.pop_back();
+        continue;
+      }
+      level.at = stop;
+      const std::size_t d = level.depth + kBytes;
+      ReadKeys(i, stop, d);
+      SortRange(keys_ + i, room + i, stop - i);
+      levels.push_back({i, stop, d});  // level may no longer refer to its element
     }
   }
 

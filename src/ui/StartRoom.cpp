@@ -65,6 +65,12 @@ void PrepareForShortMemory() {
   // load's threads allocate little, in big blocks. Unless the user chose.
   if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 1);
 #endif
+#if defined(M_MMAP_THRESHOLD)
+  // A fixed threshold: glibc raises it to the size of each mapped block given back, after
+  // which blocks of a few MiB (a sort's order of a million rows) come from the heap and stay
+  // resident once freed, raising the peak of every step after. Unless the user chose.
+  if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 std::string WhyNoRoomToStart() {

@@ -1,6 +1,7 @@
 #include "core/CellStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -212,21 +213,43 @@ void CellStore::EraseRow(int row) {
   MaybeCompact();
 }
 
+// On the cores: each part checks its share of the order and gathers those rows' references,
+// then, once all are known good, writes them back. A row named twice is caught by whichever
+// part names it second (each place is claimed once, atomically).
 void CellStore::Permute(int first, const std::vector<int>& order) {
   const auto n = static_cast<int>(order.size());
   if (first < 0 || n > RowCount() - first)
     throw std::invalid_argument("PermuteRows: rows out of range");
-  std::vector<bool> seen(order.size());
-  // Each place written once, below: nothing to clear first.
-  const auto moved = std::make_unique_for_overwrite<std::uint64_t[]>(order.size());
-  for (int k = 0; k < n; ++k) {
-    const int from = order[static_cast<std::size_t>(k)];
-    if (from < first || from >= first + n || seen[static_cast<std::size_t>(from - first)])
-      throw std::invalid_argument("PermuteRows: not a permutation");
-    seen[static_cast<std::size_t>(from - first)] = true;
-    moved[static_cast<std::size_t>(k)] = rows_[static_cast<std::size_t>(from)];
-  }
-  std::copy(moved.get(), moved.get() + order.size(), rows_.begin() + first);
+  const std::size_t size = order.size();
+  // Blocks of their own (mapped when big, so given back whole, leaving the heap as it was).
+  const BigBlock seenBlock(size, Touch::Scattered);  // zero-filled
+  const BigBlock movedBlock(size * sizeof(std::uint64_t), Touch::Scattered);
+  auto* const seen = reinterpret_cast<std::uint8_t*>(seenBlock.data());
+  auto* const moved = reinterpret_cast<std::uint64_t*>(movedBlock.data());
+  const int parts = PartsFor(size, kMinRowsPerPart);
+  std::atomic<bool> valid{true};
+  constexpr std::size_t kAhead = 16;  // the order's rows are scattered: ask for them ahead
+  RunParts(parts, [&](int k) {
+    const std::size_t b = size * static_cast<std::size_t>(k) / static_cast<std::size_t>(parts);
+    const std::size_t e = size * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(parts);
+    for (std::size_t i = b; i < e; ++i) {
+      if (i + kAhead < e) PrefetchRef(order[i + kAhead]);
+      const int from = order[i];
+      if (from < first || from >= first + n ||
+          std::atomic_ref<std::uint8_t>(seen[static_cast<std::size_t>(from - first)])
+              .exchange(1, std::memory_order_relaxed)) {
+        valid.store(false, std::memory_order_relaxed);
+        return;
+      }
+      moved[i] = rows_[static_cast<std::size_t>(from)];
+    }
+  });
+  if (!valid) throw std::invalid_argument("PermuteRows: not a permutation");
+  RunParts(parts, [&](int k) {
+    const std::size_t b = size * static_cast<std::size_t>(k) / static_cast<std::size_t>(parts);
+    const std::size_t e = size * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(parts);
+    std::copy(moved + b, moved + e, rows_.begin() + first + static_cast<std::ptrdiff_t>(b));
+  });
 }
 
 bool CellStore::AppendRows(const core::LineSplit& split) {

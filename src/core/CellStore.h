@@ -89,6 +89,12 @@ class CellStore {
   // Asks the processor to fetch a loaded row's lines, for a caller that reads many rows in
   // order, whose lines lie scattered once a sort has moved them (nothing for other rows): as
   // many cache lines as the loaded rows take on average, and one more.
+  // Asks for the row's reference, which Prefetch reads: for a caller that reads rows in an
+  // order of its own (a sort's tied rows), some rows before it asks Prefetch.
+  void PrefetchRef(int row) const {
+    if (static_cast<unsigned>(row) < rows_.size())
+      __builtin_prefetch(rows_.data() + static_cast<std::size_t>(row));
+  }
   void Prefetch(int row) const {
     if (static_cast<unsigned>(row) >= rows_.size()) return;
     const std::uint64_t ref = rows_[static_cast<std::size_t>(row)];

@@ -14,11 +14,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/BigBlocks.h"
 #include "core/Convert.h"
 #include "core/Parallel.h"
 
 namespace core {
-
 namespace {
 
 // Keys per part worth a thread of their own.
@@ -153,22 +153,22 @@ void SortKeys(Key* keys, Key* room, std::size_t n) {
 // fit in the bytes of a key). Nothing in it outlives its phase, so a view starts afresh.
 class Room {
  public:
-  explicit Room(std::size_t n)
-      : bytes_(std::make_unique_for_overwrite<std::byte[]>(n * sizeof(Key))),
-        size_(n * sizeof(Key)) {}
+  // A block of its own (mapped when big, so given back whole, leaving the heap as it was);
+  // small pages, which a sort's phases fill in order or nearly.
+  explicit Room(std::size_t n) : block_(n * sizeof(Key), Touch::InOrder), size_(n * sizeof(Key)) {}
   template <typename T>
   T* As(std::size_t count) {
     static_assert(std::is_trivially_default_constructible_v<T> &&
                   alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     assert(count * sizeof(T) <= size_);
     // Begins the elements' lifetime without writing them (they are trivial).
-    T* const p = reinterpret_cast<T*>(bytes_.get());
+    T* const p = reinterpret_cast<T*>(block_.data());
     std::uninitialized_default_construct_n(p, count);
     return std::launder(p);
   }
 
  private:
-  std::unique_ptr<std::byte[]> bytes_;
+  BigBlock block_;
   [[maybe_unused]] std::size_t size_;  // read by the assertion alone
 };
 
@@ -185,15 +185,20 @@ std::vector<int> Items(const Key* keys, std::size_t n) {
 struct Run {
   std::uint32_t first, last;
 };
+template <typename Found>
 void FindRuns(const Key* keys, std::size_t begin, std::size_t end, std::uint64_t more,
-              std::vector<Run>& out) {
+              const Found& found) {
   for (std::size_t i = begin; i < end;) {
     std::size_t stop = i + 1;
     while (stop < end && keys[stop] == keys[i]) ++stop;
     if (stop - i > 1 && (keys[i].Value() & 0xFF) == more)
-      out.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(stop)});
+      found(Run{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(stop)});
     i = stop;
   }
+}
+void FindRuns(const Key* keys, std::size_t begin, std::size_t end, std::uint64_t more,
+              std::vector<Run>& out) {
+  FindRuns(keys, begin, end, more, [&out](const Run& run) { out.push_back(run); });
 }
 
 }  // namespace
@@ -235,14 +240,19 @@ std::vector<int> StableOrderByNumber(int first, int count, bool descending, cons
 
 namespace {
 
+// Reads ahead of the one read: the text's place (Locate) twice as far ahead as its bytes (Fetch),
+// about what the memory's latency hides.
+constexpr std::size_t kFetchAhead = 16;
+constexpr std::size_t kLocateAhead = 2 * kFetchAhead;
+
 // The text order's sort (StableOrderByText below), one step a member.
 class TextSort {
  public:
-  TextSort(int first, std::size_t n, bool descending, const TextOf& textOf)
+  TextSort(int first, std::size_t n, bool descending, const TextSource& source)
       : first_(first),
         n_(n),
         descending_(descending),
-        textOf_(textOf),
+        source_(source),
         keyRoom_(n),
         keys_(keyRoom_.As<Key>(n)),
         room_(n) {}
@@ -251,18 +261,25 @@ class TextSort {
     const std::size_t shared = ReadFirstKeys();
     SortKeys(keys_, room_.As<Key>(n_), n_);
     FindRuns(keys_, 0, n_, More(), next_);
+    const bool textsInItemOrder = !next_.empty() && TextsLieInItemOrder();
     for (std::size_t depth = shared + kBytes; !next_.empty(); depth += kBytes) {
       runs_.swap(next_);
       next_.clear();
       std::size_t tied = 0;
       for (const Run& run : runs_) tied += run.last - run.first;
-      // A few tied items are read where they stand, so that a handful of long equal texts
-      // costs their length, not a pass over all items for every piece of it.
-      if (tied < n_ / 8)
-        ReadTiedKeysWhereTheyStand(tied, depth);
-      else
+      const int parts = PartsFor(tied, kMinKeysPerPart);
+      const std::size_t big = tied / static_cast<std::size_t>(parts) + 1;
+      // Many tied items whose texts lie in item order (as loaded) are read in that order, one
+      // pass through the texts. Else the big runs are read where they stand, on the cores, and
+      // each small one just before it is sorted, on one core, which then finds its texts in its
+      // cache for the rounds that run needs (a handful of long equal texts costs their length,
+      // not a pass over all items for every piece of it).
+      const bool inItemOrder = textsInItemOrder && tied >= n_ / 8;
+      if (inItemOrder)
         ReadTiedKeysInItemOrder(depth);
-      SortTiedRuns(tied, depth);
+      else
+        ReadBigRuns(big, depth);
+      SortTiedRuns(parts, big, depth, inItemOrder);
     }
     room_ = Room(0);  // given back before the order is made: the peak is the keys' and the order's
     return Items(keys_, n_);
@@ -272,6 +289,7 @@ class TextSort {
   static constexpr std::size_t kBytes = 7;
   static constexpr std::uint64_t kMore = kBytes + 1;
   static constexpr std::size_t kSample = 256;  // texts that guess how far all agree
+  static constexpr std::size_t kHandedShare = 64;
 
   // The count byte of a key with more text to come.
   std::uint64_t More() const { return descending_ ? ~kMore & 0xFF : kMore; }
@@ -288,8 +306,13 @@ class TextSort {
     v = v << 8 | std::min<std::uint64_t>(left, kMore);
     key.SetValue(descending_ ? ~v : v);
   }
-  void ReadKey(Key& key, std::size_t depth) const {
-    SetKey(key, textOf_(static_cast<int>(key.item)), depth);
+  // The keys at positions [from, to) at depth, each text asked for some reads ahead.
+  void ReadKeys(std::size_t from, std::size_t to, std::size_t depth) const {
+    for (std::size_t p = from; p < to; ++p) {
+      if (p + kLocateAhead < to) source_.Locate(static_cast<int>(keys_[p + kLocateAhead].item));
+      if (p + kFetchAhead < to) source_.Fetch(static_cast<int>(keys_[p + kFetchAhead].item));
+      SetKey(keys_[p], source_.Text(static_cast<int>(keys_[p].item)), depth);
+    }
   }
 
   // Reads every item's first key. Where all the texts share a key's bytes or more (a register
@@ -299,18 +322,19 @@ class TextSort {
   // has all the keys read again from the start. The depth the keys were read at.
   std::size_t ReadFirstKeys() {
     if (n_ == 0) return 0;
-    const std::string head(textOf_(first_));
+    const std::string head(source_.Text(first_));
     std::size_t depth = head.size();
     for (std::size_t i = 0; i < n_ && depth >= kBytes; i += n_ / kSample + 1)
-      depth = Agreeing(textOf_(first_ + static_cast<int>(i)), head, depth);
+      depth = Agreeing(source_.Text(first_ + static_cast<int>(i)), head, depth);
     if (depth < kBytes) depth = 0;
     std::atomic<bool> agreed{true};
     const auto read = [&](std::size_t at) {
       InParts(n_, [&](std::size_t b, std::size_t e) {
         bool agree = true;
         for (std::size_t i = b; i < e; ++i) {
+          if (i + kFetchAhead < e) source_.Fetch(first_ + static_cast<int>(i + kFetchAhead));
           keys_[i].item = static_cast<std::uint32_t>(first_ + static_cast<int>(i));
-          const std::string_view text = textOf_(static_cast<int>(keys_[i].item));
+          const std::string_view text = source_.Text(static_cast<int>(keys_[i].item));
           SetKey(keys_[i], text, at);
           agree = agree && (at == 0 || Agreeing(text, head, at) == at);
         }
@@ -331,13 +355,39 @@ class TextSort {
         text.begin());
   }
 
-  // On the cores: part k reads the runs that start in its share of the keys.
-  void ReadTiedKeysWhereTheyStand(std::size_t tied, std::size_t depth) {
-    const int parts = PartsFor(tied, kMinKeysPerPart);
-    RunParts(parts, [&](int k) {
-      const std::size_t from = Begin(n_, parts, k), to = Begin(n_, parts, k + 1);
-      for (auto r = FirstRunFrom(runs_, from); r != runs_.end() && r->first < to; ++r)
-        for (std::size_t p = r->first; p < r->last; ++p) ReadKey(keys_[p], depth);
+  // Whether the texts lie in memory in item order, as a file's rows do as loaded (not once an
+  // earlier sort has moved them), judged from a sample: then reading them in item order goes
+  // through the memory from its start to its end.
+  bool TextsLieInItemOrder() const {
+    std::size_t rising = 0, pairs = 0;
+    auto last = reinterpret_cast<std::uintptr_t>(source_.Text(first_).data());
+    for (std::size_t i = n_ / kSample + 1; i < n_; i += n_ / kSample + 1, ++pairs) {
+      const auto at =
+          reinterpret_cast<std::uintptr_t>(source_.Text(first_ + static_cast<int>(i)).data());
+      rising += at > last;
+      last = at;
+    }
+    return rising * 8 >= pairs * 7;
+  }
+
+  // On the cores: the runs of at least big items, their positions shared out among the cores
+  // as if the runs lay one after another.
+  void ReadBigRuns(std::size_t big, std::size_t depth) {
+    std::vector<Run> bigRuns;
+    std::vector<std::size_t> before{0};  // positions in the big runs before each
+    for (const Run& run : runs_)
+      if (run.last - run.first >= big) {
+        bigRuns.push_back(run);
+        before.push_back(before.back() + (run.last - run.first));
+      }
+    InParts(before.back(), [&](std::size_t b, std::size_t e) {
+      std::size_t r = static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), b) -
+                                               before.begin() - 1);
+      for (; r < bigRuns.size() && before[r] < e; ++r) {
+        const std::size_t from = bigRuns[r].first + (std::max(b, before[r]) - before[r]);
+        const std::size_t to = bigRuns[r].first + (std::min(e, before[r + 1]) - before[r]);
+        ReadKeys(from, to, depth);
+      }
     });
   }
   static std::vector<Run>::const_iterator FirstRunFrom(const std::vector<Run>& runs,
@@ -353,66 +403,142 @@ class TextSort {
     constexpr std::uint32_t kNotTied = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t* const where = room_.As<std::uint32_t>(n_);
     InParts(n_, [&](std::size_t b, std::size_t e) { std::fill(where + b, where + e, kNotTied); });
-    for (const Run& run : runs_)
-      for (std::size_t p = run.first; p < run.last; ++p)
-        where[keys_[p].item - static_cast<std::uint32_t>(first_)] = static_cast<std::uint32_t>(p);
+    // Part k marks the tied positions in its share of the keys: each item is in one place.
     InParts(n_, [&](std::size_t b, std::size_t e) {
-      for (std::size_t i = b; i < e; ++i)
+      auto r = FirstRunFrom(runs_, b);
+      if (r != runs_.begin() && (r - 1)->last > b) --r;
+      for (; r != runs_.end() && r->first < e; ++r)
+        for (std::size_t p = std::max<std::size_t>(r->first, b);
+             p < std::min<std::size_t>(r->last, e); ++p)
+          where[keys_[p].item - static_cast<std::uint32_t>(first_)] = static_cast<std::uint32_t>(p);
+    });
+    InParts(n_, [&](std::size_t b, std::size_t e) {
+      for (std::size_t i = b; i < e; ++i) {
+        if (i + kFetchAhead < e && where[i + kFetchAhead] != kNotTied)
+          source_.Fetch(first_ + static_cast<int>(i + kFetchAhead));
         if (where[i] != kNotTied)
-          SetKey(keys_[where[i]], textOf_(first_ + static_cast<int>(i)), depth);
+          SetKey(keys_[where[i]], source_.Text(first_ + static_cast<int>(i)), depth);
+      }
     });
   }
 
   // Big runs one after another, each on the cores, their runs left for the next round. The
-  // others are shared out among the cores and finished there, one after another: a run's
-  // rows, read once above, are then still in the cache for the rounds that run needs.
-  void SortTiedRuns(std::size_t tied, std::size_t depth) {
+  // others are shared out among the cores and finished there, one after another (read first
+  // unless read in item order): a run's rows, read once, are then still in the cache for the
+  // rounds that run needs. When the texts were read in item order, the runs a part's runs
+  // leave are handed to the next round, which reads them so too, as long as they are few.
+  void SortTiedRuns(int parts, std::size_t big, std::size_t depth, bool inItemOrder) {
     Key* const room = room_.As<Key>(n_);
-    const int parts = PartsFor(tied, kMinKeysPerPart);
-    const std::size_t big = tied / static_cast<std::size_t>(parts) + 1;
-    std::vector<Run> small;
     for (const Run& run : runs_) {
       if (run.last - run.first >= big) {
         SortKeys(keys_ + run.first, room + run.first, run.last - run.first);
         FindRuns(keys_, run.first, run.last, More(), next_);
-      } else {
-        small.push_back(run);
       }
     }
-    // Part k finishes the small runs that start in its share of the keys.
-    RunParts(parts, [&](int k) {
+    // Part k sorts the small runs that start in its share of the keys, and counts the runs
+    // and the items they leave tied.
+    std::vector<std::size_t> leftRuns(static_cast<std::size_t>(parts)), leftTied(leftRuns.size());
+    const auto smallRuns = [&](int k, const auto& each) {
       const std::size_t from = Begin(n_, parts, k), to = Begin(n_, parts, k + 1);
-      std::vector<Run> local, deeper;  // reused from run to run
-      for (auto r = FirstRunFrom(small, from); r != small.end() && r->first < to; ++r)
-        FinishRun(*r, room, depth, local, deeper);
+      for (auto r = FirstRunFrom(runs_, from); r != runs_.end() && r->first < to; ++r)
+        if (r->last - r->first < big) each(*r);
+    };
+    if (inItemOrder)
+      RunParts(parts, [&](int k) {
+        smallRuns(k, [&](const Run& run) {
+          SortRange(keys_ + run.first, room + run.first, run.last - run.first);
+          FindRuns(keys_, run.first, run.last, More(), [&](const Run& tied) {
+            ++leftRuns[static_cast<std::size_t>(k)];
+            leftTied[static_cast<std::size_t>(k)] += tied.last - tied.first;
+          });
+        });
+      });
+    std::size_t runsLeft = 0, tiedLeft = 0;
+    for (std::size_t k = 0; k < leftRuns.size(); ++k) {
+      runsLeft += leftRuns[k];
+      tiedLeft += leftTied[k];
+    }
+    // The runs they leave go to the next round, to be read in item order too, when they hold
+    // many items and are few (at most n / kHandedShare of 8 bytes, next to 24 bytes a key);
+    // else each part finishes them, as it does the runs not read in item order.
+    const bool handOn = inItemOrder && tiedLeft >= n_ / 8 && runsLeft <= n_ / kHandedShare;
+    // Reserved here, not on the parts' threads, whose heaps would keep the memory afterwards.
+    std::vector<std::vector<Run>> handed(static_cast<std::size_t>(parts));
+    if (handOn)
+      for (std::size_t k = 0; k < handed.size(); ++k) handed[k].reserve(leftRuns[k]);
+    RunParts(parts, [&](int k) {
+      std::vector<Level> levels;  // reused from run to run
+      std::vector<Run>& mine = handed[static_cast<std::size_t>(k)];
+      smallRuns(k, [&](const Run& run) {
+        if (!inItemOrder) return FinishRun(run, room, depth, true, levels);
+        FindRuns(keys_, run.first, run.last, More(), [&](const Run& tied) {
+          if (handOn)
+            mine.push_back(tied);
+          else
+            FinishRun(tied, room, depth + kBytes, true, levels);
+        });
+      });
     });
+    const std::size_t fromBig = next_.size();
+    for (const std::vector<Run>& part : handed) next_.insert(next_.end(), part.begin(), part.end());
+    // The big runs' runs and the parts' ones, in the order of their places.
+    std::inplace_merge(next_.begin(), next_.begin() + static_cast<std::ptrdiff_t>(fromBig),
+                       next_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
   }
 
-  // Sorts a run by its keys at depth, then its tied runs by their next keys, until none is left.
-  void FinishRun(const Run& whole, Key* room, std::size_t depth, std::vector<Run>& local,
-                 std::vector<Run>& deeper) {
-    local.assign(1, whole);
-    for (std::size_t d = depth;; d += kBytes) {
-      deeper.clear();
-      for (const Run& run : local) {
-        if (d > depth)
-          for (std::size_t p = run.first; p < run.last; ++p) ReadKey(keys_[p], d);
-        SortRange(keys_ + run.first, room + run.first, run.last - run.first);
-        FindRuns(keys_, run.first, run.last, More(), deeper);
+  // A run sorted at depth whose tied runs from at on are still to be finished.
+  struct Level {
+    std::size_t at, last, depth;
+  };
+  // Sorts a run by its keys at depth (read first when read), then each of its tied runs by
+  // their next keys, depth first: a run's rows are read just before it is sorted, and the rows
+  // of the runs it leaves were read a moment before, so are still in the cache. What is left
+  // to do is one Level for each 7 bytes of depth, not a list of the runs found.
+  void FinishRun(const Run& whole, Key* room, std::size_t depth, bool read,
+                 std::vector<Level>& levels) const {
+    if (read) ReadKeys(whole.first, whole.last, depth);
+    SortRange(keys_ + whole.first, room + whole.first, whole.last - whole.first);
+    levels.assign(1, {whole.first, whole.last, depth});
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      std::size_t i = level.at;
+      std::size_t stop = i;
+      const std::uint64_t more = More();
+      for (; i < level.last; i = stop) {  // the next tied run at this level
+        stop = i + 1;
+        while (stop < level.last && keys_[stop] == keys_[i]) ++stop;
+        if (stop - i > 1 && (keys_[i].Value() & 0xFF) == more) break;
       }
-      if (deeper.empty()) return;
-      local.swap(deeper);
+      if (i >= level.last) {
+        levels.pop_back();
+        continue;
+      }
+      level.at = stop;
+      const std::size_t d = level.depth + kBytes;
+      ReadKeys(i, stop, d);
+      SortRange(keys_ + i, room + i, stop - i);
+      levels.push_back({i, stop, d});  // level may no longer refer to its element
     }
   }
 
   const int first_;
   const std::size_t n_;
   const bool descending_;
-  const TextOf& textOf_;
+  const TextSource& source_;
   Room keyRoom_;  // each key written once, by the part that reads its first text
   Key* const keys_;
   Room room_;
   std::vector<Run> runs_, next_;
+};
+
+// A TextOf as a source without hints.
+class PlainSource final : public TextSource {
+ public:
+  explicit PlainSource(const TextOf& textOf) : textOf_(textOf) {}
+  std::string_view Text(int item) const override { return textOf_(item); }
+
+ private:
+  const TextOf& textOf_;
 };
 
 }  // namespace
@@ -425,9 +551,14 @@ class TextSort {
 // keys of their next 7 bytes and sorted stably again, and so on until no run is left.
 // Descending sorts the complemented keys: every comparison negated, ties still ties. The sort
 // itself looks at no text, and a text is read once for each 7 bytes that decide its place.
-// The keys are read and sorted on the cores (textOf is called from several threads at once).
+// The keys are read and sorted on the cores (the source is read from several threads at once).
+std::vector<int> StableOrderByText(int first, int count, bool descending,
+                                   const TextSource& source) {
+  return TextSort(first, static_cast<std::size_t>(std::max(count, 0)), descending, source).Order();
+}
+
 std::vector<int> StableOrderByText(int first, int count, bool descending, const TextOf& textOf) {
-  return TextSort(first, static_cast<std::size_t>(std::max(count, 0)), descending, textOf).Order();
+  return StableOrderByText(first, count, descending, PlainSource(textOf));
 }
 
 }  // namespace core

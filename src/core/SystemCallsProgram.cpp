@@ -89,8 +89,9 @@ void TuneHeap() {
   // freed (up to 32 MiB), and keeps up to twice that of freed heap: once a sort of a million
   // rows had given its keys back, the next blocks of a few MiB came from the heap and stayed
   // resident when freed, a third of the register's size that every later step carried. A fixed
-  // threshold maps every block from 256 KiB on, given back whole when it is freed.
-  if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // threshold (glibc's own first one) maps every block from 128 KiB on, given back whole when it
+  // is freed.
+  if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }
 

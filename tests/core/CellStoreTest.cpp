@@ -11,6 +11,7 @@
 #include "common/TestMain.h"
 #include "core/CellStore.h"
 #include "core/CellStoreFixture.h"
+#include "core/Parallel.h"
 #include "core/TextFile.h"
 
 namespace core::cell_store_test {
@@ -173,18 +174,24 @@ TEST(CellStore, PermuteReordersRowsOrRefusesAndMovesNothing) {
       {-1, {0}, false},
       {6, {6}, false},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(::testing::Message() << "first " << k.first << ", " << k.order.size() << " rows");
-    Filled f(6);
-    Table expected = f.model;
-    if (k.valid) {
-      f.store.Permute(k.first, k.order);
-      for (std::size_t i = 0; i < k.order.size(); ++i)
-        expected[static_cast<std::size_t>(k.first) + i] = f.model[k.order[i]];
-    } else {
-      EXPECT_THROW(f.store.Permute(k.first, k.order), std::invalid_argument);
+  // In one part, and in parts on the cores (a row named twice in two parts, too).
+  for (const int parts : {1, 3}) {
+    testing::SetParts(parts);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(::testing::Message() << "first " << k.first << ", " << k.order.size()
+                                        << " rows, " << parts << " parts");
+      Filled f(6);
+      Table expected = f.model;
+      if (k.valid) {
+        f.store.Permute(k.first, k.order);
+        for (std::size_t i = 0; i < k.order.size(); ++i)
+          expected[static_cast<std::size_t>(k.first) + i] = f.model[k.order[i]];
+      } else {
+        EXPECT_THROW(f.store.Permute(k.first, k.order), std::invalid_argument);
+      }
+      EXPECT_EQ(Contents(f.store), expected);
     }
-    EXPECT_EQ(Contents(f.store), expected);
+    testing::SetParts(0);
   }
 }
 

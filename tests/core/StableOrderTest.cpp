@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -174,6 +175,74 @@ TEST(StableOrder, TextsThatAllShareALongBeginning) {
         EXPECT_EQ(ByText(texts, descending), Reference(texts, descending));
       }
       testing::SetParts(0);
+    }
+  }
+}
+
+// A source of texts that lie in one block, in item order or scattered as an earlier sort leaves
+// a table's rows, whose hints must name items of the list.
+class BlockSource final : public TextSource {
+ public:
+  BlockSource(const Texts& texts, int first, bool scattered) : first_(first) {
+    std::vector<std::size_t> place(texts.size());
+    std::iota(place.begin(), place.end(), std::size_t{0});
+    if (scattered) std::shuffle(place.begin(), place.end(), std::mt19937(3));
+    std::vector<std::size_t> at(texts.size());
+    for (const std::size_t i : place) {
+      at[i] = block_.size();
+      block_ += texts[i];
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      views_.emplace_back(block_.data() + at[i], texts[i].size());
+  }
+  std::string_view Text(int item) const override { return views_.at(Index(item)); }
+  void Locate(int item) const override { Index(item); }
+  void Fetch(int item) const override { Index(item); }
+  int BadHints() const { return badHints_; }
+
+ private:
+  std::size_t Index(int item) const {
+    if (item < first_ || item - first_ >= static_cast<int>(views_.size())) ++badHints_;
+    return static_cast<std::size_t>(item - first_);
+  }
+  const int first_;
+  std::string block_;
+  std::vector<std::string_view> views_;
+  mutable std::atomic<int> badHints_{0};
+};
+
+// Names with many equal ones, tied for several keys (a register's clients): the tied texts are
+// read in item order when they lie so, their runs handed from one round to the next up to a
+// budget and finished on one core beyond it; read where they stand, depth first, when they lie
+// scattered. Every way gives the stable sort's order, in one part and in several.
+TEST(StableOrder, TextsLyingInItemOrderOrScattered) {
+  std::mt19937 random(1702);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const Texts surnames = {"Ivanov", "Ivanova",       "Konstantinopolsky", "Konstantinopolskaya",
+                          "Li",     kA + "brikosov", kYoCap + "lkin",     "Petrov"};
+  const Texts names = {"Anna", "Anatoly", "Sergey", "Svetlana", "Ol" + kSmallA, ""};
+  for (const int size : {3000, 20000}) {
+    Texts texts(static_cast<std::size_t>(size));
+    for (std::string& t : texts) {
+      t = surnames[static_cast<std::size_t>(below(8))] + " " +
+          names[static_cast<std::size_t>(below(6))] + " " +
+          names[static_cast<std::size_t>(below(6))] + "ovna";
+      if (below(4) == 0) t += std::string(1, "\0a\xFF"[below(3)]);
+    }
+    for (const bool scattered : {false, true}) {
+      const BlockSource source(texts, 2, scattered);
+      for (const int parts : {1, 4}) {
+        testing::SetParts(parts);
+        for (const bool descending : {false, true}) {
+          SCOPED_TRACE(std::to_string(size) + " items, " + (scattered ? "scattered, " : "") +
+                       std::to_string(parts) + " parts" + (descending ? ", descending" : ""));
+          std::vector<int> order = StableOrderByText(2, size, descending, source);
+          for (int& item : order) item -= 2;
+          EXPECT_EQ(order, Reference(texts, descending));
+        }
+        testing::SetParts(0);
+      }
+      EXPECT_EQ(source.BadHints(), 0);
     }
   }
 }

@@ -18,7 +18,7 @@ function(prokat_test name)
   add_executable(${name} ${arg_SOURCES}
     ${common}/CodePageText.cpp ${common}/CodePageText.h
     ${common}/TestMain.cpp ${common}/TestMain.h
-    ${common}/SecondProcess.cpp ${common}/SecondProcess.h
+    ${common}/SecondProcess.cpp ${common}/SecondProcess.h ${common}/StartProcess.h
     ${PROKAT_TEST_SUPPORT})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest)

@@ -96,14 +96,10 @@ void ContentHash::AddChunk(std::uint64_t value) {
 }
 
 std::uint64_t ContentHash::Value() const {
-  Stream all = chunks_;
-  if (inChunk_ > 0) {
-    const std::uint64_t last = chunk_.Value();
-    unsigned char word[8];
-    std::memcpy(word, &last, sizeof word);
-    all.Add(word, sizeof word);
-  }
-  return all.Value();
+  if (inChunk_ == 0) return chunks_.Value();
+  ContentHash all = *this;
+  all.AddChunk(chunk_.Value());  // the last chunk, short
+  return all.chunks_.Value();
 }
 
 }  // namespace core

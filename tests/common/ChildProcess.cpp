@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <mutex>
+
+#include "common/StartProcess.h"
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -147,7 +149,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
                            std::filesystem::path(std::u8string(folder.begin(), folder.end())))
                            .wstring();
   PROCESS_INFORMATION info{};
-  BOOL started = FALSE;
+  bool started = false;
   DWORD error = 0;
   {
     const std::lock_guard<std::mutex> one(starting);
@@ -166,17 +168,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     startup.StartupInfo.hStdOutput = childOut;
     startup.StartupInfo.hStdError = childErr;
     startup.lpAttributeList = inherited.List();
-    // Wine now and then refuses a start with its internal error (1359) while many processes
-    // start and end around it; the same start a moment later goes through. Nothing of the
-    // program under test is involved in starting it, so the start is tried again a few times.
-    for (int attempt = 0;; ++attempt) {
-      started = CreateProcessW(
-          path.c_str(), command.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
-          nullptr, where.empty() ? nullptr : where.c_str(), &startup.StartupInfo, &info);
-      error = GetLastError();
-      if (started || error != ERROR_INTERNAL_ERROR || attempt == 5) break;
-      Sleep(50u << attempt);
-    }
+    started = StartProcess(path.c_str(), command.data(), EXTENDED_STARTUPINFO_PRESENT,
+                           where.empty() ? nullptr : where.c_str(), &startup.StartupInfo, &info);
+    error = GetLastError();
     if (childErr != nullptr) CloseHandle(childErr);
     CloseHandle(childOut);
     CloseHandle(childIn);

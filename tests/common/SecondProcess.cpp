@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/StartProcess.h"
 #include "core/TextFile.h"
 
 int SecondProcessMain(int argc, char** argv) {
@@ -58,15 +59,7 @@ SecondProcess::SecondProcess(const char* mode, const char* name) {
   startup.hStdOutput = childOut;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
-  // Wine now and then refuses a start with its internal error (1359) while processes start and
-  // end around it; the same start a moment later goes through.
-  bool started = false;
-  for (int attempt = 0; !started && attempt < 6; ++attempt) {
-    if (attempt > 0) Sleep(50u << attempt);
-    started = CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                             &startup, &info);
-    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
-  }
+  const bool started = StartProcess(self, command.data(), 0, nullptr, &startup, &info);
   CloseHandle(childIn);
   CloseHandle(childOut);
   if (started) {
